@@ -49,6 +49,12 @@ QString CaughtErrorMessage()
 TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent) : QMainWindow(parent)
 {
     BuildLayout();
+    // The gallery width the user chose is the one kept: a window narrower than the
+    // fixed panels squeezes the gallery, and that width is the layout's, not theirs.
+    connect(splImageObjects, &QSplitter::splitterMoved, this, [this] {
+        if (const int width = splImageObjects->sizes().value(1); width > 0)
+            FPanelWidth = width;
+    });
     FormCreate(arguments);
     qApp->installEventFilter(this);
 }
@@ -215,10 +221,8 @@ void TfrmLumacet_Main::WriteWindowPlacement(Registry& registry)
         registry.WriteInteger(QStringLiteral("Width"), frame.width());
         registry.WriteInteger(QStringLiteral("Height"), frame.height());
     }
-    const QList<int> sizes = splImageObjects->sizes();
-    const bool collapsed = sizes.value(1) == 0;
-    registry.WriteInteger(QStringLiteral("ImageObjectPanelWidth"),
-                          qMax(SplitterMinSize, collapsed ? FPanelWidth : pnlObjects->width()));
+    const bool collapsed = splImageObjects->sizes().value(1) == 0;
+    registry.WriteInteger(QStringLiteral("ImageObjectPanelWidth"), qMax(SplitterMinSize, FPanelWidth));
     registry.OpenKey(SplitterKey, true);
     registry.WriteBool(QStringLiteral("Collapsed"), collapsed);
 }
@@ -271,7 +275,6 @@ void TfrmLumacet_Main::splImageObjectsDblClick()
     QList<int> sizes = splImageObjects->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     if (sizes.value(1) > 0) {
-        FPanelWidth = sizes.value(1);
         splImageObjects->setSizes({total, 0});
     } else {
         splImageObjects->setSizes({qMax(0, total - FPanelWidth), FPanelWidth});

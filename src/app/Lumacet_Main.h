@@ -231,7 +231,7 @@ private:
     RubberBandLayer* FRubberBand = nullptr;
     bool FShown = false;
     bool FInFormShow = false;
-    int FPanelWidth = 125;
+    int FPanelWidth = 125; // gallery width the user chose, kept while it is closed or squeezed
     QRect FPlacement; // outer rectangle read at creation
     bool FPlacementFramed = false;
 

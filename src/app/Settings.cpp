@@ -31,7 +31,7 @@ void ReadBoolDef(Registry& registry, const QString& name, bool& value, bool defa
 void WriteIntegerQuiet(Registry& registry, const QString& name, qint32 value)
 {
     try {
-        registry.WriteInteger(name, value);
+        registry.WriteInteger(name, value, Registry::Write::Quiet);
     } catch (const LumacetError&) {
     }
 }
@@ -39,7 +39,7 @@ void WriteIntegerQuiet(Registry& registry, const QString& name, qint32 value)
 void WriteBoolQuiet(Registry& registry, const QString& name, bool value)
 {
     try {
-        registry.WriteBool(name, value);
+        registry.WriteBool(name, value, Registry::Write::Quiet);
     } catch (const LumacetError&) {
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Read-with-default helpers over an open registry key. A missing integer or
 // boolean is written back with its default at once, so that after the first
-// start every key holds all its values.
+// start every key holds all its values. The write-back is quiet: a settings
+// file that cannot be written is no error when the values are only read.
 #include <QString>
 
 class Registry;

@@ -126,12 +126,13 @@ QString Registry::ReadString(const QString& name) const
     return v->string;
 }
 
-void Registry::WriteInteger(const QString& name, qint32 value)
+void Registry::WriteInteger(const QString& name, qint32 value, Write how)
 {
     Value v;
     v.integer = value;
     currentKey().values.insert(name.toLower(), {name, v});
     m_dirty = true;
+    m_mustStore = m_mustStore || how == Write::Plain;
 }
 
 void Registry::WriteString(const QString& name, const QString& value)
@@ -141,6 +142,7 @@ void Registry::WriteString(const QString& name, const QString& value)
     v.string = value;
     currentKey().values.insert(name.toLower(), {name, v});
     m_dirty = true;
+    m_mustStore = true;
 }
 
 void Registry::Flush()
@@ -148,9 +150,16 @@ void Registry::Flush()
     if (!m_dirty)
         return;
     const QString path = filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    writeFileReplacing(path, serialize(m_store));
-    m_dirty = false;
+    try {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeFileReplacing(path, serialize(m_store));
+    } catch (const LumacetError&) {
+        // Defaults filled in at start-up are filled in again next time: an
+        // unwritable settings folder is no reason to trouble the user then.
+        if (m_mustStore)
+            throw;
+    }
+    m_dirty = m_mustStore = false;
 }
 
 QByteArray Registry::serialize(const Store& store)

@@ -35,11 +35,18 @@ public:
     qint32 ReadInteger(const QString& name) const;
     QString ReadString(const QString& name) const;
     bool ReadBool(const QString& name) const { return ReadInteger(name) != 0; }
-    void WriteInteger(const QString& name, qint32 value);
+    // A quiet write only completes the store (a missing value filled in with its
+    // default): losing it is no error, see Flush.
+    enum class Write { Plain, Quiet };
+    void WriteInteger(const QString& name, qint32 value, Write how = Write::Plain);
     void WriteString(const QString& name, const QString& value);
-    void WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+    void WriteBool(const QString& name, bool value, Write how = Write::Plain)
+    {
+        WriteInteger(name, value ? 1 : 0, how);
+    }
 
-    // Writes the file now if anything changed; throws LumacetError on failure.
+    // Writes the file now if anything changed. A failure throws LumacetError when a
+    // plain write is pending; when only quiet writes (and new keys) are, it is ignored.
     void Flush();
 
     static QByteArray serialize(const Store& store);
@@ -51,5 +58,6 @@ private:
 
     Store m_store;
     QString m_current; // lower-case path of the open key
-    bool m_dirty = false;
+    bool m_dirty = false;      // anything to write
+    bool m_mustStore = false;  // a plain write among it
 };

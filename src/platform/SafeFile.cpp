@@ -3,10 +3,10 @@
 #include "platform/LumacetError.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,28 +70,81 @@ void syncFolder(const QByteArray& folder)
     }
 }
 
+// The file a write to path lands on: links are followed, as an in-place write
+// would follow them, also to a target that does not exist (yet). Link targets are
+// joined to the link's folder as they are, so ".." means what the system makes of it.
+QByteArray followLinks(QByteArray path, int& error)
+{
+    error = 0;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (n < 0 || n >= target.size()) {
+            error = n < 0 ? errno : ENAMETOOLONG;
+            return path;
+        }
+        target.truncate(n);
+        if (target.startsWith('/')) {
+            path = target;
+        } else {
+            const qsizetype slash = path.lastIndexOf('/');
+            path = (slash < 0 ? QByteArray() : path.left(slash + 1)) + target;
+        }
+    }
+    error = ELOOP;
+    return path;
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray fileNameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+// Renaming over a file needs only the folder's permission; a file the user may not
+// write (read-only, or someone else's) must be refused as writing into it would be.
+// A privileged user passes every permission check, so a file without any write bit
+// counts as read-only for everyone, the way execution needs an execute bit.
+int writeRefusal(const QByteArray& path, const struct stat& st)
+{
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : 0;
+}
+
 } // namespace
 
 void writeFileReplacing(const QString& path, const QByteArray& data)
 {
     const QString failed = QStringLiteral("Cannot write the file \"%1\": %2");
-    QFileInfo target(path);
-    if (target.isDir())
-        throw LumacetError(failed.arg(path, QStringLiteral("a folder of that name exists")));
     // Saving through a link updates the file it points to and keeps the link.
-    if (target.isSymLink() && !target.canonicalFilePath().isEmpty())
-        target = QFileInfo(target.canonicalFilePath());
+    int linkError = 0;
+    const QByteArray nativePath = followLinks(QFile::encodeName(path), linkError);
+    if (linkError != 0)
+        throw LumacetError(failed.arg(path, systemError(linkError)));
+    const QByteArray folder = folderOf(nativePath);
 
-    const QByteArray nativePath = QFile::encodeName(target.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
-    TempFile temp(folder + "/." + QFile::encodeName(target.fileName()) + ".");
+    struct stat st {};
+    const bool exists = ::stat(nativePath.constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        throw LumacetError(failed.arg(path, QStringLiteral("a folder of that name exists")));
+    if (exists) {
+        if (const int refused = writeRefusal(nativePath, st))
+            throw LumacetError(failed.arg(path, systemError(refused)));
+    }
+
+    TempFile temp(folder + "/." + fileNameOf(nativePath) + ".");
     if (temp.fd() < 0)
         throw LumacetError(failed.arg(path, systemError(temp.openError())));
 
     // Keep the owner and permissions of the file being replaced. Only a
     // privileged user can give a file away; for others it already is theirs.
-    struct stat st {};
-    if (::stat(nativePath.constData(), &st) == 0) {
+    if (exists) {
         if (::fchown(temp.fd(), st.st_uid, st.st_gid) != 0) {
             // Not allowed: the replaced file then belongs to whoever saved it.
         }

@@ -133,6 +133,9 @@ void writeFileReplacing(const QString& path, const QByteArray& data)
     const bool exists = ::stat(nativePath.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         throw LumacetError(failed.arg(path, QStringLiteral("a folder of that name exists")));
+    // Renaming over a device or a pipe would replace it with a plain file.
+    if (exists && !S_ISREG(st.st_mode))
+        throw LumacetError(failed.arg(path, QStringLiteral("it is not a regular file")));
     if (exists) {
         if (const int refused = writeRefusal(nativePath, st))
             throw LumacetError(failed.arg(path, systemError(refused)));

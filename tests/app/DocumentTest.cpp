@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSlider>
 #include <QToolButton>
@@ -304,18 +305,42 @@ TEST_F(MainWindowTest, SaveWithoutADocumentIsSilentAndCancelledDialogsDoNothing)
 
 TEST_F(MainWindowTest, OkWhoseWriteFailsKeepsTheWindowOpen)
 {
-    const QString file = writeJpeg(QStringLiteral("a.jpg"));
-    open(file);
-    click("btnRotateLeft");
-    // The document's file becomes a folder: the write must fail.
-    QFile::remove(file);
-    QDir().mkdir(file);
-    answers = {msg::Ok, msg::Cancel}; // the error, then the close question
-    click("btnOK");
-    EXPECT_TRUE(window->isVisible());
-    ASSERT_GE(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].type, msg::Type::Error);
-    EXPECT_TRUE(applyEnabled());
+    const struct {
+        const char* name;
+        bool folder;          // the document's file becomes a folder; else it is made read-only
+        const char* reason;
+    } cases[] = {
+        {"a folder in its place", true, "a folder of that name exists"},
+        // Renaming over a file needs only the folder's permission: the file's own must be asked.
+        {"read-only", false, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeJpeg(QString::fromLatin1(c.name) + QStringLiteral(".jpg"));
+        open(file);
+        click("btnRotateLeft");
+        if (c.folder) {
+            QFile::remove(file);
+            QDir().mkdir(file);
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        const QByteArray before = bytesOf(file);
+        boxes.clear();
+        click("btnOK");
+        ASSERT_EQ(boxes.size(), 1u) << qPrintable(boxTexts().join(u'|'));
+        EXPECT_EQ(boxes[0].type, msg::Type::Error);
+        EXPECT_EQ(boxes[0].text,
+                  QStringLiteral("Cannot write the file \"%1\": %2").arg(file, QString::fromLatin1(c.reason)));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(applyEnabled());
+        EXPECT_EQ(bytesOf(file), before);
+        if (!c.folder) {
+            EXPECT_FALSE(QFileInfo(file).permissions().testAnyFlags(QFile::WriteOwner | QFile::WriteGroup
+                                                                    | QFile::WriteOther));
+        }
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, AFileThatCannotBeOpenedNeverBecomesTheDocument)

@@ -38,8 +38,7 @@ void store(const QString& name, qint32 value)
 TEST_F(MainWindowTest, StartsWithoutAFileReadyToWorkButWithNothingToCreateOn)
 {
     open();
-    EXPECT_EQ(window->windowTitle(),
-              MainWindowCaption(QStringLiteral("Image Editor"), VersionString(CompiledVersionNumbers())));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Image Editor Version 1.6.A"));
     EXPECT_EQ(visibleTab(), QString());
     for (const char* name : CreationButtons)
         EXPECT_FALSE(control(name)->isEnabled()) << name;
@@ -172,4 +171,60 @@ TEST_F(MainWindowTest, MinimisedCloseWritesNeitherStateNorRectangle)
         GTEST_SKIP() << "this platform does not minimise";
     ASSERT_TRUE(window->close());
     EXPECT_EQ(stored(QStringLiteral("State")), 2);
+}
+
+TEST_F(MainWindowTest, UnwritableSettingsFolderIsNoErrorAtStart)
+{
+    // A file where the settings folder should be: nothing can be stored there.
+    const QString folder = QFileInfo(Registry::filePath()).absolutePath();
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    open();
+    EXPECT_TRUE(boxes.empty()) << qPrintable(boxTexts().join(u'|'));
+    // Closing stores the placement, which cannot be done: that is reported.
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, msg::Type::Error);
+}
+
+TEST_F(MainWindowTest, GalleryKeepsTheWidthTheUserChoseWhenTheWindowSqueezesIt)
+{
+    const struct {
+        const char* name;
+        int drag;     // pixels the user drags the splitter to the right before the squeeze
+        int chosen;   // the width that must be stored
+    } cases[] = {
+        {"stored width", 0, 300},
+        {"dragged narrower", 100, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Registry::filePath()); // the placement of the case before is not this one's
+        store(QStringLiteral("ImageObjectPanelWidth"), 300);
+        open();
+        auto* splitter = control<QSplitter>("splImageObjects");
+        ASSERT_EQ(splitter->sizes().value(1), 300);
+        if (c.drag != 0) {
+            QWidget* handle = splitter->handle(1);
+            const QPoint from(handle->width() / 2, handle->height() / 2), to = from + QPoint(c.drag, 0);
+            auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+                QMouseEvent e(type, QPointF(at), QPointF(handle->mapToGlobal(at)), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+                QApplication::sendEvent(handle, &e);
+            };
+            send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+            send(QEvent::MouseMove, to, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+            ASSERT_EQ(splitter->sizes().value(1), c.chosen);
+        }
+        window->resize(420, 500); // narrower than the controls and the gallery together
+        QApplication::processEvents();
+        ASSERT_LT(control("pnlObjects")->width(), c.chosen) << "the layout did not squeeze the gallery";
+        ASSERT_TRUE(window->close());
+        EXPECT_EQ(stored(QStringLiteral("ImageObjectPanelWidth")), c.chosen);
+        window.reset();
+    }
 }

@@ -98,3 +98,50 @@ TEST(Registry, FlushReportsAWriteThatCannotHappen)
     r.WriteInteger(QStringLiteral("X"), 1);
     EXPECT_THROW(r.Flush(), LumacetError);
 }
+
+// Missing values filled in by the read-with-default routines are only written
+// quietly: a settings folder that cannot be written does not make Flush fail,
+// unless a plain write is pending too.
+TEST(Registry, OnlyPlainWritesMakeAFailedFlushAnError)
+{
+    const struct {
+        const char* name;
+        bool fillIn;     // read a missing integer and a missing boolean with defaults
+        bool plain;      // then write a value plainly
+        bool string;     // ... as a string
+        bool throws;
+    } cases[] = {
+        {"defaults filled in", true, false, false, false},
+        {"a plain number", false, true, false, true},
+        {"a plain string", false, true, true, true},
+        {"defaults, then a plain number", true, true, false, true},
+    };
+    // A file where the settings folder should be: nothing can be written there.
+    const QString folder = QFileInfo(Registry::filePath()).absolutePath();
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Registry r;
+        r.OpenKey(QStringLiteral("\\Software\\Tamsel\\Test"), true);
+        qint32 n = 0;
+        bool b = false;
+        if (c.fillIn) {
+            ReadIntegerDef(r, QStringLiteral("Width"), n, 7);
+            ReadBoolDef(r, QStringLiteral("Flag"), b, true);
+            EXPECT_EQ(n, 7);
+            EXPECT_TRUE(b);
+            EXPECT_EQ(r.ReadInteger(QStringLiteral("Width")), 7) << "the default is in the store all the same";
+        }
+        if (c.plain && c.string)
+            r.WriteString(QStringLiteral("Font"), QStringLiteral("Arial"));
+        else if (c.plain)
+            r.WriteInteger(QStringLiteral("Top"), 3);
+        if (c.throws)
+            EXPECT_THROW(r.Flush(), LumacetError);
+        else
+            EXPECT_NO_THROW(r.Flush());
+    }
+}

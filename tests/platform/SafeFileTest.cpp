@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include "platform/LumacetError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,14 @@ mode_t permissions(const QString& path)
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What a link says, as stored; empty when path is no link.
+QString linkText(const QString& path)
+{
+    char text[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(text, int(n)));
 }
 
 // Sets the process umask for one test and puts the old one back.
@@ -86,6 +96,113 @@ TEST_F(SafeFileTest, WritingThroughALinkReplacesTheFileItPointsTo)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(contents(real), "new");
     EXPECT_EQ(entries(path("pictures")), QStringList{"real.jpg"});
+}
+
+} // namespace
+
+namespace {
+
+// What a refused write leaves: the message, and the target as it was.
+TEST_F(SafeFileTest, TargetsThatMayNotBeReplacedAreRefusedAndLeftAlone)
+{
+    const struct {
+        const char* name;
+        mode_t mode;    // of the target file; 0 for a pipe
+        bool viaLink;   // the document is a link to the target
+        const char* reason;
+    } cases[] = {
+        {"read-only", 0444, false, "Permission denied"},
+        {"read-only behind a link", 0400, true, "Permission denied"},
+        {"a pipe", 0, false, "it is not a regular file"},
+        {"a pipe behind a link", 0, true, "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub = path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(sub));
+        const QString target = sub + QStringLiteral("/target.jpg");
+        const QByteArray native = QFile::encodeName(target);
+        if (c.mode == 0) {
+            ASSERT_EQ(::mkfifo(native.constData(), 0644), 0);
+        } else {
+            writeFileReplacing(target, "old");
+            ASSERT_EQ(::chmod(native.constData(), c.mode), 0);
+        }
+        const QString document = c.viaLink ? sub + QStringLiteral("/link.jpg") : target;
+        if (c.viaLink) {
+            ASSERT_TRUE(QFile::link(target, document));
+        }
+
+        try {
+            writeFileReplacing(document, "new");
+            ADD_FAILURE() << "the write was not refused";
+        } catch (const LumacetError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Cannot write the file \"%1\": %2").arg(document, QString::fromLatin1(c.reason)));
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(native.constData(), &st), 0);
+        if (c.mode == 0) {
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        } else {
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            ::chmod(native.constData(), 0644); // readable for the check, whoever runs it
+            EXPECT_EQ(contents(target), "old");
+        }
+        EXPECT_EQ(QFileInfo(document).isSymLink(), c.viaLink);
+        QStringList expected{QStringLiteral("target.jpg")};
+        if (c.viaLink)
+            expected.prepend(QStringLiteral("link.jpg"));
+        EXPECT_EQ(entries(sub), expected) << "a temporary file was left behind";
+    }
+}
+
+// A link whose target was deleted is written through, as writing into the link
+// would: the target is made again and the link stays a link.
+TEST_F(SafeFileTest, ALinkWhoseTargetIsGoneIsWrittenThrough)
+{
+    const struct {
+        const char* name;
+        const char* linkTo;    // as stored in the link, relative to the link's folder
+        bool absolute;         // store it as an absolute path instead
+        bool chained;          // the link points at a second link that points there
+        const char* created;   // the file that receives the data; nullptr: the save fails
+    } cases[] = {
+        {"relative", "pictures/photo.jpg", false, false, "pictures/photo.jpg"},
+        {"absolute", "pictures/photo.jpg", true, false, "pictures/photo.jpg"},
+        {"up and down", "pictures/../pictures/photo.jpg", false, false, "pictures/photo.jpg"},
+        {"two links", "pictures/photo.jpg", false, true, "pictures/photo.jpg"},
+        {"folder gone", "gone/photo.jpg", false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub = path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(sub + QStringLiteral("/pictures")));
+        const QString linkTo = c.absolute ? sub + u'/' + QString::fromLatin1(c.linkTo) : QString::fromLatin1(c.linkTo);
+        const QString document = sub + QStringLiteral("/document.jpg");
+        const QString first = c.chained ? QStringLiteral("second.jpg") : linkTo;
+        ASSERT_EQ(::symlink(QFile::encodeName(first).constData(), QFile::encodeName(document).constData()), 0);
+        if (c.chained) {
+            ASSERT_EQ(::symlink(QFile::encodeName(linkTo).constData(),
+                                QFile::encodeName(sub + QStringLiteral("/second.jpg")).constData()), 0);
+        }
+
+        if (c.created) {
+            writeFileReplacing(document, "new");
+            EXPECT_EQ(contents(sub + u'/' + QString::fromLatin1(c.created)), "new");
+            EXPECT_EQ(entries(sub + QStringLiteral("/pictures")), QStringList{QStringLiteral("photo.jpg")});
+        } else {
+            try {
+                writeFileReplacing(document, "new");
+                ADD_FAILURE() << "the write succeeded";
+            } catch (const LumacetError& e) {
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("Cannot write the file \"%1\": No such file or directory").arg(document));
+            }
+            EXPECT_FALSE(QFileInfo::exists(sub + QStringLiteral("/gone")));
+        }
+        EXPECT_EQ(linkText(document), first) << "the link is kept as it was";
+    }
 }
 
 } // namespace

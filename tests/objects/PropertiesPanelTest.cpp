@@ -291,3 +291,178 @@ TEST_F(MainWindowTest, LineDirectionChangesTheFrameHandles)
     EXPECT_EQ(window->rubberBand()->handles(), 59u);
     EXPECT_EQ(window->selectedLayer()->location().width(), 11.0);
 }
+
+namespace {
+QString colour(TColor c) { return QStringLiteral("colour %1").arg(c, 8, 16, QChar(u'0')); }
+
+// Every field the panel edits, by name, so a test sees whichever field a control changes.
+QMap<QString, QString> panelFields(const TImageObject& o)
+{
+    QMap<QString, QString> f;
+    auto n = [](qint64 v) { return QString::number(v); };
+    switch (o.FKind) {
+    case okArrow: {
+        const auto& a = static_cast<const TImageArrow&>(o);
+        f = {{"FFillColor", colour(a.FFillColor)}, {"FEdgeColor", colour(a.FEdgeColor)}, {"FWidth", n(a.FWidth)},
+             {"FHeadSize", n(a.FHeadSize)}, {"FDirection", n(a.FDirection)}};
+        break;
+    }
+    case okText: {
+        const auto& t = static_cast<const TImageText&>(o);
+        f = {{"FText", t.FText}, {"FFontName", t.FFontName}, {"FSize", n(t.FSize)}, {"FStyle", n(t.FStyle)},
+             {"FColor", colour(t.FColor)}, {"FBkColor", colour(t.FBkColor)},
+             {"FOutlineColor", colour(t.FOutlineColor)}};
+        break;
+    }
+    case okBox:
+    case okCircle: {
+        const auto& s = static_cast<const TImageShape&>(o);
+        f = {{"FFillColor", colour(s.FFillColor)}, {"FEdgeColor", colour(s.FEdgeColor)}, {"FWidth", n(s.FWidth)}};
+        break;
+    }
+    case okLine: {
+        const auto& l = static_cast<const TImageLine&>(o);
+        f = {{"FFillColor", colour(l.FFillColor)}, {"FEdgeColor", colour(l.FEdgeColor)}, {"FWidth", n(l.FWidth)},
+             {"FDirection", n(l.FDirection)}};
+        break;
+    }
+    case okGrid: {
+        const auto& g = static_cast<const TImageGrid&>(o);
+        f = {{"FDimensions", n(g.FDimensions)}, {"FLineColor", colour(g.FLineColor)}, {"FLineWidth", n(g.FLineWidth)},
+             {"FHeadingStyleRows", n(g.FHeadingStyleRows)}, {"FHeadingStyleColumns", n(g.FHeadingStyleColumns)},
+             {"FHeadingColor", colour(g.FHeadingColor)}};
+        break;
+    }
+    case okBitmap: break;
+    }
+    return f;
+}
+
+// Sets a panel control as the user would: picks the entry with that text, types the
+// text, or toggles the style box with that caption. False when there is no such entry.
+bool setControl(QWidget* control, const QString& choice)
+{
+    if (auto* list = qobject_cast<QListWidget*>(control)) {
+        QListWidgetItem* item = list->findItems(choice, Qt::MatchExactly).value(0);
+        if (item)
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return item != nullptr;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(choice);
+        return true;
+    }
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (combo && combo->isEditable()) {
+        combo->setEditText(choice);
+        return true;
+    }
+    const int index = combo ? combo->findText(choice) : -1;
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+    return index >= 0;
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(MainWindowTest, EveryPanelControlWritesItsFieldOfTheSelectedObjectAndRepaints)
+{
+    const struct {
+        const char* create;   // the button that makes the object to edit
+        const char* control;
+        const char* choice;
+        const char* field;
+        QString value;
+        const char* alsoField = nullptr; // a second field the rule changes
+        QString alsoValue = {};
+        const char* tagButton = nullptr; // a button whose tag the choice sets
+        int tag = 0;
+    } cases[] = {
+        {"SpBtn_ArrowUR", "ColorBox_ArrowFill", "Red", "FFillColor", colour(clRed)},
+        {"SpBtn_ArrowUR", "ColorBox_ArrowEdge", "Blue", "FEdgeColor", colour(clBlue)},
+        {"SpBtn_ArrowUR", "Combo_ArrowWidth", "12", "FWidth", "12"},
+        {"SpBtn_ArrowUR", "cmbArrowHeadSize", "Large", "FHeadSize", "2"},
+        {"SpBtn_ArrowUR", "Combo_ArrowDirection", "Down Left", "FDirection", "2"},
+        {"SpBtn_Text", "Edit_Text", "  Hello ", "FText", "Hello"},
+        {"SpBtn_Text", "JvFontCombo", "DejaVu Serif", "FFontName", "DejaVu Serif"},
+        {"SpBtn_Text", "Combo_FontSize", "33", "FSize", "33"},
+        {"SpBtn_Text", "CheckList_Style", "Italics", "FStyle", "3"},
+        {"SpBtn_Text", "clrTextColor", "Green", "FColor", colour(clGreen)},
+        {"SpBtn_Text", "clrTextBkColor", "Navy", "FBkColor", colour(clNavy)},
+        // The new text takes the background chosen just before; an outline clears it.
+        {"SpBtn_Text", "clrTextOutlineColor", "Maroon", "FOutlineColor", colour(clMaroon), "FBkColor", colour(clNone)},
+        {"SpBtn_ClosedBox", "ColorBox_BoxFill", "Lime", "FFillColor", colour(clLime)},
+        {"SpBtn_ClosedBox", "ColorBox_BoxEdge", "Purple", "FEdgeColor", colour(clPurple)},
+        {"SpBtn_ClosedBox", "Combo_BoxLineWidth", "9", "FWidth", "9", nullptr, {}, "SpBtn_OpenBox", 9},
+        {"SpBtn_ClosedCircle", "ColorBox_CircleFill", "Teal", "FFillColor", colour(clTeal)},
+        {"SpBtn_ClosedCircle", "ColorBox_CircleEdge", "Olive", "FEdgeColor", colour(clOlive)},
+        {"SpBtn_ClosedCircle", "Combo_CircleLineWidth", "11", "FWidth", "11", nullptr, {}, "SpBtn_OpenCircle", 11},
+        {"SpBtn_LineHorz", "ColorBox_LineFill", "Fuchsia", "FFillColor", colour(clFuchsia)},
+        {"SpBtn_LineHorz", "ColorBox_LineEdge", "Aqua", "FEdgeColor", colour(clAqua)},
+        {"SpBtn_LineHorz", "Combo_LineWidth", "8", "FWidth", "8"},
+        {"SpBtn_LineHorz", "Combo_LineDirection", "Diagonal Down", "FDirection", "3"},
+        {"SpBtn_Grid", "cmbGridDimensions", "3 x 3", "FDimensions", "3"},
+        {"SpBtn_Grid", "clrGridLineColor", "Red", "FLineColor", colour(clRed)},
+        {"SpBtn_Grid", "cmbGridLineWidth", "7", "FLineWidth", "7"},
+        {"SpBtn_Grid", "cmbRowHeadings", "Numeric", "FHeadingStyleRows", "2"},
+        {"SpBtn_Grid", "cmbColumnHeadings", "None", "FHeadingStyleColumns", "0"},
+        {"SpBtn_Grid", "clrGridHeadingColor", "Black", "FHeadingColor", colour(clBlack)},
+    };
+    SetNewTextDialogScript([](QString& text, bool&) {
+        text = QStringLiteral("Note");
+        return int(QDialog::Accepted);
+    });
+    open(writeJpeg(QStringLiteral("a.jpg"), 800, 600));
+    PaintCounter counter;
+    window->view()->installEventFilter(&counter);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        click(c.create);
+        TImageObject* object = window->imageObjects().Items(window->imageObjects().Count() - 1);
+        QMap<QString, QString> expected = panelFields(*object);
+        ASSERT_TRUE(expected.contains(QString::fromLatin1(c.field)));
+        ASSERT_NE(expected[QString::fromLatin1(c.field)], c.value) << "the choice must change the field";
+        expected[QString::fromLatin1(c.field)] = c.value;
+        if (c.alsoField)
+            expected[QString::fromLatin1(c.alsoField)] = c.alsoValue;
+        QApplication::processEvents();
+        counter.paints = 0;
+
+        ASSERT_TRUE(setControl(control(c.control), QString::fromLatin1(c.choice))) << "no entry " << c.choice;
+        EXPECT_EQ(panelFields(*object), expected);
+        QApplication::processEvents();
+        EXPECT_GT(counter.paints, 0) << "the view was not repainted";
+        if (c.tagButton) {
+            EXPECT_EQ(control(c.tagButton)->property("Tag").toInt(), c.tag);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ArrowWithAChangedDirectionIsDrawnAsOneMadeThatWay)
+{
+    const QString file = path(QStringLiteral("grey.jpg"));
+    PictureIO::saveJpeg(file, testpics::filled(400, 200, qRgb(150, 160, 170)));
+    open(file);
+    click("SpBtn_ArrowUR");
+    window->rubberBand()->setLocation(QRectF(20, 20, 120, 120));
+    pick(control<QComboBox>("Combo_ArrowDirection"), 2); // "Down Left"
+    click("SpBtn_ArrowDL");
+    window->rubberBand()->setLocation(QRectF(220, 20, 120, 120));
+    window->rubberBand()->setVisible(false);
+    QImage drawn(window->view()->bitmap().size(), QImage::Format_RGB32);
+    window->view()->paintInto(drawn, drawn.rect());
+    const QImage changed = drawn.copy(10, 10, 140, 140), made = drawn.copy(210, 10, 140, 140);
+    EXPECT_FALSE(testpics::samePixels(changed, testpics::filled(140, 140, changed.pixel(0, 0)))) << "nothing drawn";
+    EXPECT_TRUE(testpics::samePixels(changed, made));
+}

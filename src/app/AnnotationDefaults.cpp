@@ -217,7 +217,7 @@ void ApplyValuesToDefaults(const AnnotationDefaultValues& v, AnnotationDefaultOb
     o.text.FOutlineColor = TColor(v.textOutlineColor);
     o.text.FFontName = v.textFont;
     o.text.FSize = v.textSize;
-    o.text.FStyle = std::uint8_t(v.textStyle & 0x0F);
+    o.text.FStyle = std::uint8_t(v.textStyle); // the style bits were kept on reading
     o.saveText = v.saveText;
     o.text.FDimW = v.textDimW;
     o.text.FDimH = v.textDimH;

@@ -165,8 +165,13 @@ void TfrmLumacet_Main::FormShow()
     FInFormShow = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString failure;
+    QStringList settingsProblems;
     try {
         ShowPropertiesTab(nullptr);
+        {
+            Registry registry; // released (and missing values written) whatever happens
+            LoadAnnotationDefaults(registry, settingsProblems);
+        }
         switch (FSavedWindowState) {
         case 1: setWindowState(Qt::WindowMinimized); break;
         case 2: setWindowState(Qt::WindowMaximized); break;
@@ -182,6 +187,8 @@ void TfrmLumacet_Main::FormShow()
     // The cursor and the focus come back before any error is shown.
     QApplication::restoreOverrideCursor();
     btnOK->setFocus();
+    if (!settingsProblems.isEmpty())
+        msg::show(msg::Type::Warning, settingsProblems.join(u'\n'), msg::Ok);
     if (!failure.isEmpty())
         msg::show(msg::Type::Error, failure, msg::Ok);
     FInFormShow = false;
@@ -204,6 +211,7 @@ void TfrmLumacet_Main::closeEvent(QCloseEvent* event)
 void TfrmLumacet_Main::FormClose()
 {
     Registry registry;
+    StoreAnnotationDefaults(registry);
     WriteWindowPlacement(registry);
     registry.Flush();
 }

@@ -28,9 +28,11 @@ class QSlider;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QWidget;
 class Registry;
+struct AnnotationDefaultObjects;
 
 // Tests answer File > Open and Save As with this script (save: true for Save As;
 // preset: the name the dialog starts with); an empty answer cancels.
@@ -196,6 +198,11 @@ private:
     void SetControlsFromDefaults();
     QWidget* TabOfKind(TImageObjectKind kind) const;
 
+    // Annotation defaults kept between runs (app/AnnotationDefaultsWindow.cpp)
+    void LoadAnnotationDefaults(Registry& registry, QStringList& problems);
+    void StoreAnnotationDefaults(Registry& registry);
+    AnnotationDefaultObjects DefaultObjects();
+
     // Painters (render/Painters.cpp)
     void PaintArrowUpRight(Layer& layer, QImage& buffer, const QRectF& location);
     void PaintArrowUpLeft(Layer& layer, QImage& buffer, const QRectF& location);
@@ -285,6 +292,8 @@ private:
 
     QSpinBox* spinImageObjectWidth = nullptr;
     QSpinBox* spinImageObjectHeight = nullptr;
+    QTimer* tmrImageObjectSizing = nullptr;
+    int tmrImageObjectSizingTag = 0;
 
     QWidget* Panel_Controls = nullptr;
     QToolButton* SpBtn_ArrowUR = nullptr;

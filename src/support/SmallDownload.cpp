@@ -1,5 +1,6 @@
 #include "support/SmallDownload.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -9,30 +10,27 @@
 
 #include <memory>
 
-bool IsAllowedRedirect(const QUrl& from, const QUrl& to)
-{
-    return to.isValid() && to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-           to.host().compare(from.host(), Qt::CaseInsensitive) == 0 && to.userInfo().isEmpty();
-}
+namespace {
 
-bool DownloadSmallFile(const QUrl& url, const QByteArray& userAgent, const DownloadLimits& limits, QByteArray& body)
+enum class Outcome { Done, Redirect, Failed };
+
+// One GET, without following redirects; location receives a redirect's target.
+Outcome GetOnce(QNetworkAccessManager& manager, const QUrl& url, const QByteArray& userAgent,
+                const DownloadLimits& limits, qint64 remainingMs, QByteArray& body, QUrl& location)
 {
-    body.clear();
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "text/html, */*");
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(limits.maxRedirects);
+    // Redirects are ours to judge before anything is sent to their target.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    const std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QNetworkReply* r = reply.get();
     // Qt reads no further from the socket while this much is unread, so a long
     // body never piles up in memory before it is refused.
-    reply->setReadBufferSize(limits.maxBytes + 1);
+    r->setReadBufferSize(limits.maxBytes + 1);
     bool refused = false;
-    QNetworkReply* r = reply.get();
     auto refuse = [&] {
         refused = true;
         r->abort();
@@ -44,12 +42,6 @@ bool DownloadSmallFile(const QUrl& url, const QByteArray& userAgent, const Downl
         if (body.size() > limits.maxBytes)
             refuse();
     };
-    QObject::connect(r, &QNetworkReply::redirected, r, [&](const QUrl& to) {
-        if (IsAllowedRedirect(r->url(), r->url().resolved(to)))
-            Q_EMIT r->redirectAllowed();
-        else
-            refuse();
-    });
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
         bool known = false;
         const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
@@ -63,15 +55,49 @@ bool DownloadSmallFile(const QUrl& url, const QByteArray& userAgent, const Downl
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, r, refuse);
-    deadline.start(limits.timeoutMs);
+    deadline.start(int(qMax<qint64>(1, remainingMs)));
     if (!r->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
     take();
+    if (refused)
+        return Outcome::Failed;
 
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = !refused && r->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    if (!ok)
+    if (status >= 300 && status < 400) {
+        location = r->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (location.isEmpty())
+            return Outcome::Failed;
+        location = url.resolved(location);
+        return Outcome::Redirect;
+    }
+    return r->error() == QNetworkReply::NoError && status >= 200 && status < 300 ? Outcome::Done : Outcome::Failed;
+}
+
+} // namespace
+
+bool IsAllowedRedirect(const QUrl& from, const QUrl& to)
+{
+    return to.isValid() && to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           to.host().compare(from.host(), Qt::CaseInsensitive) == 0 && to.userInfo().isEmpty();
+}
+
+bool DownloadSmallFile(const QUrl& url, const QByteArray& userAgent, const DownloadLimits& limits, QByteArray& body)
+{
+    body.clear();
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    const QDeadlineTimer deadline(limits.timeoutMs);
+    QUrl current = url;
+    for (int redirects = 0;; ++redirects) {
+        QUrl location;
+        const Outcome outcome = GetOnce(manager, current, userAgent, limits, deadline.remainingTime(), body, location);
+        if (outcome == Outcome::Done)
+            return true;
         body.clear();
-    return ok;
+        if (outcome == Outcome::Failed || redirects >= limits.maxRedirects || !IsAllowedRedirect(current, location) ||
+            deadline.hasExpired())
+            return false;
+        current = location;
+    }
 }

@@ -1,4 +1,5 @@
 #include "app/Lumacet_Main.h"
+#include "support/AppIcon.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tamsel Lumacet"));
+    QApplication::setWindowIcon(LumacetIcon());
     TfrmLumacet_Main frmLumacet_Main(QApplication::arguments());
     frmLumacet_Main.show();
     return app.exec();

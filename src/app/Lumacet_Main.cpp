@@ -8,6 +8,7 @@
 #include "platform/LumacetError.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "support/AppIcon.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -82,6 +83,7 @@ void TfrmLumacet_Main::FormCreate(const QStringList& arguments)
 {
     GetVersionStrings();
     setWindowTitle(MainWindowCaption(QStringLiteral("Image Editor"), AppVersion));
+    setWindowIcon(LumacetIcon());
     AppFolder = AddTrailingBackslash(QApplication::applicationDirPath());
     if (arguments.size() > 1)
         FFileName = arguments.at(1);

@@ -221,6 +221,12 @@ private:
     void PaintLine(Layer& layer, QImage& buffer, const QRectF& location, int direction);
     void PaintShape(Layer& layer, QImage& buffer, const QRectF& location, TImageObjectKind kind, TImageShape& defaults);
 
+    // Help menu (support/HelpHandlers.cpp)
+    void mnuTamselsHomePageClick();
+    void mnuEmailTamselSupportClick();
+    void mnuCheckforUpdatesClick();
+    void mnuAboutClick();
+
     // Editing state
     qint32 FSavedWindowState = 0;
     Layer* FSelectedLayer = nullptr;

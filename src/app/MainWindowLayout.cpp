@@ -313,6 +313,10 @@ void TfrmLumacet_Main::BuildMenus()
     connect(mnuSave, &QAction::triggered, this, [this] { guarded([&] { mnuSaveClick(); }); });
     connect(mnuSaveAs, &QAction::triggered, this, [this] { guarded([&] { mnuSaveAsClick(); }); });
     connect(mnuExit, &QAction::triggered, this, [this] { guarded([&] { mnuExitClick(); }); });
+    connect(mnuTamselsHomePage, &QAction::triggered, this, [this] { guarded([&] { mnuTamselsHomePageClick(); }); });
+    connect(mnuEmailTamselSupport, &QAction::triggered, this, [this] { guarded([&] { mnuEmailTamselSupportClick(); }); });
+    connect(mnuCheckforUpdates, &QAction::triggered, this, [this] { guarded([&] { mnuCheckforUpdatesClick(); }); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { guarded([&] { mnuAboutClick(); }); });
     // The Del shortcut and the button run the same action.
     connect(mnuDeleteObject, &QAction::triggered, aDeleteObject, &QAction::trigger);
 }

@@ -44,7 +44,8 @@ void TextOutOpaque(QImage& buffer, const TextFont& font, QRgb color, QRgb backgr
     painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), text);
 }
 
-void TextOutPath(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text)
+void TextOutPath(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text,
+                 bool filled)
 {
     const QFont f = PictureFont(font);
     QPainterPath path;
@@ -56,7 +57,7 @@ void TextOutPath(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPo
     QPen outline(opaque(pen), 1);
     outline.setCosmetic(true);
     painter.setPen(outline);
-    painter.setBrush(opaque(brush));
+    painter.setBrush(filled ? QBrush(opaque(brush)) : QBrush(Qt::NoBrush));
     painter.drawPath(path);
 }
 
@@ -66,7 +67,8 @@ QRect SupersampledArea(const TextFont& font, QPoint at, const QString& text)
     return QRect(at, QSize(extent.width() + 10, extent.height()));
 }
 
-void TextOutSupersampled(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text)
+void TextOutSupersampled(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text,
+                         bool filled)
 {
     const QRect area = SupersampledArea(font, at, text);
     // Only the part inside the buffer is worked on: a pixel's result depends on
@@ -92,7 +94,7 @@ void TextOutSupersampled(QImage& buffer, const TextFont& font, QRgb brush, QRgb 
     TextFont twice = font;
     twice.points = font.points * 2;
     const QPoint origin(2 * (area.left() - part.left()) - 2, 2 * (area.top() - part.top()));
-    TextOutPath(big, twice, brush, pen, origin, text);
+    TextOutPath(big, twice, brush, pen, origin, text, filled);
 
     // Each colour byte becomes the sum of its 2 x 2 block shifted right by 2; the
     // alpha byte stays as it was.
@@ -120,7 +122,8 @@ void DrawTextObject(QImage& buffer, TImageText& text, const QRectF& rect, QPoint
     // whole pixels between the picture and the buffer.
     const QPoint at(nearestPixel(float(rect.left())) + offset.x(), nearestPixel(float(rect.top())) + offset.y());
     if (text.FOutlineColor != clNone) {
-        TextOutSupersampled(buffer, font, colorToARGB(text.FColor), colorToARGB(text.FOutlineColor), at, text.FText);
+        TextOutSupersampled(buffer, font, colorToARGB(text.FColor), colorToARGB(text.FOutlineColor), at, text.FText,
+                            text.FColor != clNone);
     } else if (text.FBkColor != clNone) {
         // No text colour: the box alone (glyphs in the background colour vanish in it).
         const QRgb background = colorToARGB(text.FBkColor);

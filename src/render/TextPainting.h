@@ -21,11 +21,14 @@ QSize MeasureText(const TextFont& font, const QString& text);
 void TextOutPlain(QImage& buffer, const TextFont& font, QRgb color, QPoint at, const QString& text);
 // The text cell (advance width by font height) filled with background, then the text.
 void TextOutOpaque(QImage& buffer, const TextFont& font, QRgb color, QRgb background, QPoint at, const QString& text);
-// The glyph outlines filled with brush and stroked with a one-pixel pen, not antialiased.
-void TextOutPath(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text);
+// The glyph outlines filled with brush and stroked with a one-pixel pen, not antialiased;
+// filled false leaves the inside alone.
+void TextOutPath(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text,
+                 bool filled = true);
 // TextOutPath at twice the size over a two-fold copy of the area, reduced into place.
 // Pixels the path does not touch keep their exact value.
-void TextOutSupersampled(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text);
+void TextOutSupersampled(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text,
+                         bool filled = true);
 // The area TextOutSupersampled works on: 10 pixels wider than the text, as high.
 QRect SupersampledArea(const TextFont& font, QPoint at, const QString& text);
 

@@ -140,18 +140,21 @@ TEST(TextPainting, TextObjectsTakeTheirWayFromTheirColours)
     const QRgb picture = qRgb(100, 100, 100);
     const struct Case {
         const char* what;
-        TColor background, outline;
+        TColor color, background, outline;
         QRgb mustShow, mustNotShow;
     } cases[] = {
-        {"plain", clNone, clNone, qRgb(255, 255, 0), qRgb(0, 0, 255)},
-        {"background", clBlue, clNone, qRgb(0, 0, 255), qRgb(0, 255, 0)},
-        {"outline", clNone, clLime, qRgb(0, 255, 0), qRgb(0, 0, 255)},
-        {"both set: the outline wins", clBlue, clLime, qRgb(0, 255, 0), qRgb(0, 0, 255)},
+        {"plain", clYellow, clNone, clNone, qRgb(255, 255, 0), qRgb(0, 0, 255)},
+        {"background", clYellow, clBlue, clNone, qRgb(0, 0, 255), qRgb(0, 255, 0)},
+        {"outline", clYellow, clNone, clLime, qRgb(0, 255, 0), qRgb(0, 0, 255)},
+        {"both set: the outline wins", clYellow, clBlue, clLime, qRgb(0, 255, 0), qRgb(0, 0, 255)},
+        // No text colour draws no glyph fill, whatever the value of "none" would look like.
+        {"no colour, background", clNone, clBlue, clNone, qRgb(0, 0, 255), qRgb(255, 255, 255)},
+        {"no colour, outline", clNone, clNone, clLime, qRgb(0, 255, 0), qRgb(255, 255, 255)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QImage img = testpics::filled(300, 80, picture);
-        TImageText text(QStringLiteral("Lumacet"), QStringLiteral("Arial"), 14, clYellow, c.background, c.outline, 1,
+        TImageText text(QStringLiteral("Lumacet"), QStringLiteral("Arial"), 14, c.color, c.background, c.outline, 1,
                         0, 0);
         DrawTextObject(img, text, QRectF(20.5, 10.5, 5, 5)); // halves to even: the text starts at (20, 10)
         const QSize extent = MeasureText(Arial14Bold, QStringLiteral("Lumacet"));

@@ -131,12 +131,14 @@ TEST_F(MainWindowTest, AppliedTextAndGridAreInTheSavedFile)
     window->rubberBand()->setLocation(QRectF(QPointF(210, 310), QSizeF(10, 10)));
     auto* text = static_cast<TImageText*>(window->imageObjects().Items(1));
     ASSERT_EQ(text->FSize, 40);
-    click("btnApply");
+    const TextFont font{text->FFontName, text->FSize, text->FStyle};
+    const QString written = text->FText;
+    click("btnApply"); // the objects are gone from here on
 
     const QImage saved = PictureIO::loadJpeg(file).picture;
     ASSERT_EQ(saved.size(), QSize(600, 600));
     const GridLayout g = LayoutGrid(QRectF(0, 0, 600, 600), 6, 1, 2);
-    const QRect textArea = SupersampledArea({text->FFontName, 40, text->FStyle}, QPoint(210, 310), text->FText);
+    const QRect textArea = SupersampledArea(font, QPoint(210, 310), written);
     const struct Probe {
         QRect area;
         QRgb colour;

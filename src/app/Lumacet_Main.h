@@ -17,7 +17,7 @@ class ColorBox;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFontComboBox;
+class FontComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -270,7 +270,7 @@ private:
     QComboBox* Combo_ArrowDirection = nullptr;
 
     QLineEdit* Edit_Text = nullptr;
-    QFontComboBox* JvFontCombo = nullptr;
+    FontComboBox* JvFontCombo = nullptr;
     QComboBox* Combo_FontSize = nullptr;
     QListWidget* CheckList_Style = nullptr;
     ColorBox* clrTextColor = nullptr;

@@ -11,7 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontComboBox>
+#include "platform/FontComboBox.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>

@@ -7,7 +7,7 @@
 #include "platform/ColorBox.h"
 
 #include <QComboBox>
-#include <QFontComboBox>
+#include "platform/FontComboBox.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,8 +120,7 @@ QWidget* TfrmLumacet_Main::BuildPropertiesPanel()
     t = tab(TabSheet_Text, "TabSheet_Text", QStringLiteral("Text Properties"));
     Edit_Text = named(new QLineEdit(t), "Edit_Text");
     Edit_Text->setMinimumWidth(160);
-    JvFontCombo = named(new QFontComboBox(t), "JvFontCombo");
-    JvFontCombo->setEditable(false); // a list of the installed fonts, not a text field
+    JvFontCombo = named(new FontComboBox(t), "JvFontCombo");
     Combo_FontSize = list(t, "Combo_FontSize", numbers(10, 50));
     Combo_FontSize->setEditable(true);
     Combo_FontSize->lineEdit()->setMaxLength(2);

@@ -6,7 +6,7 @@
 #include "platform/ColorBox.h"
 
 #include <QComboBox>
-#include <QFontComboBox>
+#include "platform/FontComboBox.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>

@@ -3,8 +3,10 @@
 // draws the shape through the shared drawing routines.
 #include "app/Lumacet_Main.h"
 
+#include "render/GridPainting.h"
 #include "render/Rounding.h"
 #include "render/ShapePainters.h"
+#include "render/TextPainting.h"
 
 #include <QPainter>
 
@@ -114,37 +116,31 @@ void TfrmLumacet_Main::PaintCircle(Layer& l, QImage& b, const QRectF& r) { Paint
 
 void TfrmLumacet_Main::PaintText(Layer& layer, QImage& buffer, const QRectF& location)
 {
-    // Plain text until the full text painter arrives: font, size, style and colour.
+    if (!IsPositioned(layer))
+        return;
     auto* text = ObjectAt<TImageText>(FImageObjects, layer, okText);
     if (!text)
         return;
-    QPainter p(&buffer);
-    QFont font(text->FFontName);
-    font.setPointSize(qMax(1, text->FSize));
-    font.setBold(text->FStyle & 1);
-    font.setItalic(text->FStyle & 2);
-    font.setUnderline(text->FStyle & 4);
-    font.setStrikeOut(text->FStyle & 8);
-    p.setFont(font);
-    p.setPen(QColor::fromRgb(colorToARGB(text->FColor)));
-    p.drawText(location, Qt::AlignLeft | Qt::AlignTop, text->FText);
+    DrawTextObject(buffer, *text, layer.location(), BufferOffset(layer, location));
+    // The selected text's layer follows the text box; an unselected one keeps its size
+    // until it is selected.
+    if (&layer != FSelectedLayer || !FRubberBand || text->FTextWidth <= 0 || text->FTextHeight <= 0)
+        return;
+    const QRectF own = layer.location();
+    if (own.width() != text->FTextWidth || own.height() != text->FTextHeight) {
+        const QRectF frame = FRubberBand->location();
+        FRubberBand->setLocation(QRectF(frame.left(), frame.top(), text->FTextWidth, text->FTextHeight));
+    }
 }
 
 void TfrmLumacet_Main::PaintGrid(Layer& layer, QImage& buffer, const QRectF& location)
 {
-    // Plain grid lines until the full grid painter arrives.
-    auto* grid = ObjectAt<TImageGrid>(FImageObjects, layer, okGrid);
-    if (!grid || grid->FDimensions <= 0)
+    if (!IsPositioned(layer))
         return;
-    QPainter p(&buffer);
-    p.setPen(QPen(QColor::fromRgb(colorToARGB(grid->FLineColor)), grid->FLineWidth));
-    const int n = grid->FDimensions;
-    for (int i = 0; i <= n; ++i) {
-        const double x = location.left() + location.width() * i / n;
-        const double y = location.top() + location.height() * i / n;
-        p.drawLine(QPointF(x, location.top()), QPointF(x, location.bottom()));
-        p.drawLine(QPointF(location.left(), y), QPointF(location.right(), y));
-    }
+    auto* grid = ObjectAt<TImageGrid>(FImageObjects, layer, okGrid);
+    if (!grid)
+        return;
+    DrawGridObject(buffer, *grid, layer.location(), BufferOffset(layer, location));
 }
 
 void TfrmLumacet_Main::PaintPictureLayer(Layer&, QImage&, const QRectF&)

@@ -4,7 +4,7 @@
 #include "platform/ColorBox.h"
 
 #include <QComboBox>
-#include <QFontComboBox>
+#include "platform/FontComboBox.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, FontListFollowsTheSelectedTextAndSeedsTheNextOne)
         return int(QDialog::Accepted);
     });
     open(writeJpeg(QStringLiteral("a.jpg"), 800, 600));
-    auto* fonts = control<QFontComboBox>("JvFontCombo");
+    auto* fonts = control<FontComboBox>("JvFontCombo");
     // Two fonts that the setup installs.
     const QString first = QStringLiteral("DejaVu Sans"), second = QStringLiteral("Liberation Serif");
     if (fonts->findText(first) < 0 || fonts->findText(second) < 0)

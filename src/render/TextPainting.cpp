@@ -1,0 +1,135 @@
+#include "render/TextPainting.h"
+
+#include "objects/ImageClasses.h"
+#include "platform/VclColor.h"
+#include "render/Rounding.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <vector>
+
+namespace {
+
+QColor opaque(QRgb c) { return QColor::fromRgb(c | 0xFF000000u); }
+
+int baseline(const QFont& font, int top) { return top + QFontMetrics(font).ascent(); }
+
+} // namespace
+
+QSize MeasureText(const TextFont& font, const QString& text)
+{
+    const QFontMetrics metrics(PictureFont(font));
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+void TextOutPlain(QImage& buffer, const TextFont& font, QRgb color, QPoint at, const QString& text)
+{
+    const QFont f = PictureFont(font);
+    QPainter painter(&buffer);
+    painter.setFont(f);
+    painter.setPen(opaque(color));
+    painter.drawText(QPoint(at.x(), baseline(f, at.y())), text);
+}
+
+void TextOutOpaque(QImage& buffer, const TextFont& font, QRgb color, QRgb background, QPoint at, const QString& text)
+{
+    const QFont f = PictureFont(font);
+    const QFontMetrics metrics(f);
+    QPainter painter(&buffer);
+    painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height())), opaque(background));
+    painter.setFont(f);
+    painter.setPen(opaque(color));
+    painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), text);
+}
+
+void TextOutPath(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text,
+                 bool filled)
+{
+    const QFont f = PictureFont(font);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addText(QPointF(at.x(), baseline(f, at.y())), f, text);
+    QPainter painter(&buffer);
+    // A path bracket is filled and stroked with whole pixels; the supersampling smooths it.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen outline(opaque(pen), 1);
+    outline.setCosmetic(true);
+    painter.setPen(outline);
+    painter.setBrush(filled ? QBrush(opaque(brush)) : QBrush(Qt::NoBrush));
+    painter.drawPath(path);
+}
+
+QRect SupersampledArea(const TextFont& font, QPoint at, const QString& text)
+{
+    const QSize extent = MeasureText(font, text);
+    return QRect(at, QSize(extent.width() + 10, extent.height()));
+}
+
+void TextOutSupersampled(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text,
+                         bool filled)
+{
+    const QRect area = SupersampledArea(font, at, text);
+    // Only the part inside the buffer is worked on: a pixel's result depends on
+    // nothing but its own value and the path, so a repaint of any part of the
+    // picture gives the same pixels as a repaint of the whole.
+    const QRect part = area & buffer.rect();
+    if (part.isEmpty())
+        return;
+
+    // The copy enlarged two-fold, every pixel a 2 x 2 block.
+    QImage big(part.width() * 2, part.height() * 2, QImage::Format_RGB32);
+    for (int y = 0; y < part.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(buffer.constScanLine(part.top() + y)) + part.left();
+        auto* row0 = reinterpret_cast<QRgb*>(big.scanLine(2 * y));
+        auto* row1 = reinterpret_cast<QRgb*>(big.scanLine(2 * y + 1));
+        for (int x = 0; x < part.width(); ++x) {
+            const QRgb p = src[x] | 0xFF000000u;
+            row0[2 * x] = row0[2 * x + 1] = row1[2 * x] = row1[2 * x + 1] = p;
+        }
+    }
+
+    // The glyphs at twice the size, one pixel (two at double size) left of the area.
+    TextFont twice = font;
+    twice.points = font.points * 2;
+    const QPoint origin(2 * (area.left() - part.left()) - 2, 2 * (area.top() - part.top()));
+    TextOutPath(big, twice, brush, pen, origin, text, filled);
+
+    // Each colour byte becomes the sum of its 2 x 2 block shifted right by 2; the
+    // alpha byte stays as it was.
+    for (int y = 0; y < part.height(); ++y) {
+        auto* dst = reinterpret_cast<QRgb*>(buffer.scanLine(part.top() + y)) + part.left();
+        const auto* row0 = reinterpret_cast<const QRgb*>(big.constScanLine(2 * y));
+        const auto* row1 = reinterpret_cast<const QRgb*>(big.constScanLine(2 * y + 1));
+        for (int x = 0; x < part.width(); ++x) {
+            const QRgb a = row0[2 * x], b = row0[2 * x + 1], c = row1[2 * x], d = row1[2 * x + 1];
+            const unsigned red = (qRed(a) + qRed(b) + qRed(c) + qRed(d)) >> 2;
+            const unsigned green = (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d)) >> 2;
+            const unsigned blue = (qBlue(a) + qBlue(b) + qBlue(c) + qBlue(d)) >> 2;
+            dst[x] = (dst[x] & 0xFF000000u) | (red << 16) | (green << 8) | blue;
+        }
+    }
+}
+
+void DrawTextObject(QImage& buffer, TImageText& text, const QRectF& rect, QPoint offset)
+{
+    const TextFont font{text.FFontName, text.FSize, text.FStyle};
+    const QSize extent = MeasureText(font, text.FText);
+    text.FTextWidth = float(extent.width() + 7);
+    text.FTextHeight = float(extent.height() + 2);
+    // The text's top-left corner is rounded in picture coordinates, then moved by the
+    // whole pixels between the picture and the buffer.
+    const QPoint at(nearestPixel(float(rect.left())) + offset.x(), nearestPixel(float(rect.top())) + offset.y());
+    if (text.FOutlineColor != clNone) {
+        TextOutSupersampled(buffer, font, colorToARGB(text.FColor), colorToARGB(text.FOutlineColor), at, text.FText,
+                            text.FColor != clNone);
+    } else if (text.FBkColor != clNone) {
+        // No text colour: the box alone (glyphs in the background colour vanish in it).
+        const QRgb background = colorToARGB(text.FBkColor);
+        TextOutOpaque(buffer, font, text.FColor == clNone ? background : colorToARGB(text.FColor), background, at,
+                      text.FText);
+    } else if (text.FColor != clNone) {
+        TextOutPlain(buffer, font, colorToARGB(text.FColor), at, text.FText);
+    }
+}

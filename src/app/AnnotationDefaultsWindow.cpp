@@ -7,7 +7,7 @@
 #include "platform/Registry.h"
 
 #include <QComboBox>
-#include <QFontComboBox>
+#include "platform/FontComboBox.h"
 #include <QSpinBox>
 #include <QToolButton>
 

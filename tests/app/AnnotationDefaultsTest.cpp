@@ -7,7 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFontComboBox>
+#include "platform/FontComboBox.h"
 #include <QListWidget>
 #include <QSpinBox>
 #include <QToolButton>
@@ -175,7 +175,7 @@ TEST_F(MainWindowTest, AnnotationDefaultsStoredValuesReachPanelAndObjects)
          },
          {{"Text", "Style", 0}}},
         {"font not installed", {{"Text", "Font", QStringLiteral("No Such Face 7")}},
-         [&] { EXPECT_EQ(control<QFontComboBox>("JvFontCombo")->currentIndex(), -1); },
+         [&] { EXPECT_EQ(control<FontComboBox>("JvFontCombo")->currentIndex(), -1); },
          {{"Text", "Font", QStringLiteral("No Such Face 7")}}},
         {"arrow width outside the list", {{"Arrows", "Width", 0}},
          [&] { EXPECT_EQ(control<QComboBox>("Combo_ArrowWidth")->currentIndex(), -1); },

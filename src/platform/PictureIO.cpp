@@ -339,10 +339,12 @@ Loaded loadJpeg(const QString& path)
     std::vector<unsigned char> inkRow(ink ? size_t(width) * 4 : 0);
     if (!readRows(s, picture.bits(), picture.bytesPerLine(), ink ? inkRow.data() : nullptr))
         throw LumacetError(openFailed(path, libjpegReason(s->err)));
-    return Loaded{std::move(picture), s->err.warnings > 0};
+    return Loaded{std::move(picture), s->err.warnings > 0, data};
 }
 
 QByteArray encodeJpeg(const QImage& picture) { return encode(picture, QString()); }
+
+QByteArray encodeJpegFor(const QString& path, const QImage& picture) { return encode(picture, path); }
 
 void saveJpeg(const QString& path, const QImage& picture) { writeFileReplacing(path, encode(picture, path)); }
 

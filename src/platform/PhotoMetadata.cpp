@@ -156,20 +156,26 @@ std::optional<QByteArray> updatedExif(const QByteArray& tiff, const QImage& pict
         setIfPresent(exif, "Exif.Image.ImageWidth", uint32_t(picture.width()));
         setIfPresent(exif, "Exif.Image.ImageLength", uint32_t(picture.height()));
 
+        // Exiv2 quietly leaves out large entries when a block grows past a segment,
+        // so the thumbnail goes in only where it fits beside everything else.
         const qsizetype nameSize = qsizetype(sizeof ExifName);
-        Exiv2::Blob blob;
+        Exiv2::Blob without;
+        Exiv2::ExifParser::encode(without, order, exif);
+        if (without.empty() || !fits(nameSize, qsizetype(without.size())))
+            return std::nullopt;
         if (hadThumbnail) {
             const QByteArray thumbnail = ExifThumbnailOf(picture);
-            Exiv2::ExifThumb(exif).setJpegThumbnail(bytesOf(thumbnail), long(thumbnail.size()));
-            Exiv2::ExifParser::encode(blob, order, exif);
-            if (!blob.empty() && fits(nameSize, qsizetype(blob.size())))
-                return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
-            dropThumbnail(exif); // too big with it: the block goes without
-            blob.clear();
+            constexpr qsizetype ThumbnailEntries = 128; // its directory and tags
+            if (fits(nameSize, qsizetype(without.size()) + thumbnail.size() + ThumbnailEntries)) {
+                Exiv2::ExifThumb(exif).setJpegThumbnail(bytesOf(thumbnail), long(thumbnail.size()));
+                Exiv2::Blob with;
+                Exiv2::ExifParser::encode(with, order, exif);
+                if (fits(nameSize, qsizetype(with.size()))
+                    && qsizetype(with.size()) >= qsizetype(without.size()) + thumbnail.size())
+                    return QByteArray(reinterpret_cast<const char*>(with.data()), qsizetype(with.size()));
+            }
         }
-        Exiv2::ExifParser::encode(blob, order, exif);
-        if (!blob.empty() && fits(nameSize, qsizetype(blob.size())))
-            return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+        return QByteArray(reinterpret_cast<const char*>(without.data()), qsizetype(without.size()));
     } catch (const std::exception&) {
     }
     return std::nullopt;

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -24,6 +26,22 @@ QImage cells(int columns, int rows)
     for (int y = 0; y < p.height(); ++y)
         for (int x = 0; x < p.width(); ++x)
             p.setPixel(x, y, colours[(y / Cell * columns + x / Cell) % 12]);
+    return p;
+}
+
+// Cells with fine noise on top, so that the picture and its thumbnail take many bytes as JPEG.
+QImage noisyCells(int columns, int rows)
+{
+    QImage p = cells(columns, rows);
+    uint32_t noise = 7;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int n = int(noise >> 29) - 4;
+            const QRgb c = p.pixel(x, y);
+            p.setPixel(x, y, qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) - n, 0, 255),
+                                  std::clamp(qBlue(c) + n, 0, 255)));
+        }
     return p;
 }
 
@@ -222,10 +240,10 @@ TEST_F(MainWindowTest, MetadataSurvivesApplySaveAndSaveAsUpdatedForThePicture)
 
 TEST_F(MainWindowTest, BadOrOversizedMetadataNeverBlocksOpeningOrSaving)
 {
-    const QImage stored = cells(4, 3);
     const std::string longComment = "charset=Ascii " + std::string(63'000, 'w');
     struct Case {
         const char* what;
+        QImage stored;
         std::function<void(Exiv2::Image&)> exif;
         QByteArray rawSegment; // APP1 put in as it is
         std::function<void(Exiv2::Image& before, Exiv2::Image& saved, const QByteArray& bytes)> check;
@@ -235,10 +253,11 @@ TEST_F(MainWindowTest, BadOrOversizedMetadataNeverBlocksOpeningOrSaving)
         EXPECT_EQ(exifValue(s, "Exif.Image.Orientation"), "1");
     };
     const Case cases[] = {
-        {"damaged EXIF", {}, damagedExif(), noMore},
-        {"orientation 0", [](Exiv2::Image& i) { setOrientation(i, 0); }, {}, upright},
-        {"orientation 9", [](Exiv2::Image& i) { setOrientation(i, 9); }, {}, upright},
-        {"EXIF block above 60 KB with a thumbnail",
+        {"damaged EXIF", cells(4, 3), {}, damagedExif(), noMore},
+        {"orientation 0", cells(4, 3), [](Exiv2::Image& i) { setOrientation(i, 0); }, {}, upright},
+        {"orientation 9", cells(4, 3), [](Exiv2::Image& i) { setOrientation(i, 9); }, {}, upright},
+        // With a new thumbnail of this noisy picture the block would not fit in its segment.
+        {"EXIF block above 60 KB with a thumbnail", noisyCells(10, 8),
          [&](Exiv2::Image& i) {
              i.exifData()["Exif.Image.Make"] = std::string("Lumacet Test Camera");
              i.exifData()["Exif.Photo.UserComment"] = longComment;
@@ -248,13 +267,14 @@ TEST_F(MainWindowTest, BadOrOversizedMetadataNeverBlocksOpeningOrSaving)
          [&](Exiv2::Image& b, Exiv2::Image& s, const QByteArray& bytes) {
              EXPECT_GT(exifValue(b, "Exif.Photo.UserComment").size(), 60'000u);
              for (const char* key : {"Exif.Image.Make", "Exif.Photo.UserComment"})
-                 EXPECT_EQ(exifValue(s, key), exifValue(b, key)) << key;
+                 EXPECT_TRUE(exifValue(s, key) == exifValue(b, key)) << key << " lost or changed";
              EXPECT_EQ(exifValue(s, "Exif.Image.Orientation"), "1");
              EXPECT_GT(segmentsWith(bytes, 0xE1).at(0).payload.size(), 60'000);
+             EXPECT_TRUE(thumbnailOf(s).isNull()) << "kept only by leaving the thumbnail out";
          }},
-        {"unreadable XMP", {}, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + "<x:xmpmeta><rdf:RDF",
+        {"unreadable XMP", cells(4, 3), {}, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + "<x:xmpmeta><rdf:RDF",
          [](Exiv2::Image&, Exiv2::Image& s, const QByteArray&) { EXPECT_TRUE(s.xmpData().empty()); }},
-        {"no metadata", {}, {},
+        {"no metadata", cells(4, 3), {}, {},
          [](Exiv2::Image&, Exiv2::Image&, const QByteArray& bytes) {
              for (const Segment& seg : segmentsOf(bytes)) // JFIF and the picture's own tables only
                  EXPECT_LE(seg.marker, 0xE0) << std::hex << seg.marker;
@@ -263,12 +283,12 @@ TEST_F(MainWindowTest, BadOrOversizedMetadataNeverBlocksOpeningOrSaving)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString file = path(QStringLiteral("bad.jpg"));
-        writePhoto(file, stored, c.exif);
+        writePhoto(file, c.stored, c.exif);
         const auto before = readPhoto(file);
         if (!c.rawSegment.isEmpty())
             writeBytes(file, withSegment(bytesOf(file), 0xE1, c.rawSegment));
         open(file);
-        EXPECT_TRUE(sameCells(window->workBitmap(), stored));
+        EXPECT_TRUE(sameCells(window->workBitmap(), c.stored));
         click("btnRotateRight");
         const QImage shown = window->workBitmap();
         click("btnApply");

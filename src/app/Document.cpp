@@ -133,7 +133,7 @@ bool TfrmLumacet_Main::SaveImageFile(const QString& path)
     if (FFileName.isEmpty())
         return false;
     const QImage& picture = Image321->bitmap();
-    writeFileReplacing(path, FPhotoMetadata.writeInto(PictureIO::encodeJpegFor(path, picture), picture));
+    writeFileReplacing(path, FPhotoMetadata.writeInto(PictureIO::encodeJpegFor(path, picture, FPhotoMetadata.room()), picture));
     FAdjustmentUnsaved = false;
     setChangeCounter(0);
     btnApply->setEnabled(false);

@@ -289,7 +289,21 @@ bool PhotoMetadata::isEmpty() const
         && m_iptc.isEmpty() && m_comments.isEmpty();
 }
 
-QByteArray PhotoMetadata::writeInto(const QByteArray& jpeg, const QImage& picture) const
+qsizetype PhotoMetadata::room() const
+{
+    if (isEmpty())
+        return 0;
+    // Reserved memory that stays unused costs nothing; a second buffer would.
+    qsizetype bytes = m_exif.isEmpty() ? 0 : 4 + MaxPayload; // a new thumbnail may be larger than the old
+    if (!m_xmp.isEmpty())
+        bytes += 4 + 1024 + 2 * m_xmp.size(); // rewritten in its own layout
+    for (const QList<QByteArray>* list : {&m_xmpExtensions, &m_profile, &m_iptc, &m_comments})
+        for (const QByteArray& s : *list)
+            bytes += 4 + s.size();
+    return bytes;
+}
+
+QByteArray PhotoMetadata::writeInto(QByteArray jpeg, const QImage& picture) const
 {
     const qsizetype at = insertionPoint(jpeg);
     if (isEmpty() || at == 0)
@@ -312,12 +326,9 @@ QByteArray PhotoMetadata::writeInto(const QByteArray& jpeg, const QImage& pictur
     for (const QByteArray& s : m_comments)
         appendSegment(segments, JPEG_COM, QByteArray(), s);
 
-    QByteArray out;
-    out.reserve(jpeg.size() + segments.size());
-    out.append(jpeg.constData(), at);
-    out.append(segments);
-    out.append(jpeg.constData() + at, jpeg.size() - at);
-    return out;
+    // In place: a 24-megapixel JPEG is megabytes, and fresh memory costs more than the move.
+    jpeg.insert(at, segments);
+    return jpeg;
 }
 
 QByteArray ExifThumbnailOf(const QImage& picture)

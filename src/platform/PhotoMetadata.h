@@ -22,12 +22,15 @@ public:
 
     bool isEmpty() const;
 
+    // At least the bytes that writeInto adds, for the encoder to reserve.
+    qsizetype room() const;
+
     // The encoded JPEG with the metadata put in after its own header segments.
     // EXIF: Orientation 1, pixel dimensions of picture, and a thumbnail made from
     // picture where the original had one (none when it does not fit). XMP: the
     // orientation and size fields it has, updated likewise. The colour profile,
     // IPTC and comments: every segment byte for byte as read.
-    QByteArray writeInto(const QByteArray& jpeg, const QImage& picture) const;
+    QByteArray writeInto(QByteArray jpeg, const QImage& picture) const;
 
 private:
     QByteArray m_exif;                 // TIFF data after the "Exif" name

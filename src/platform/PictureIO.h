@@ -24,8 +24,9 @@ Loaded loadJpeg(const QString& path);
 // converted first.
 QByteArray encodeJpeg(const QImage& picture);
 
-// Like encodeJpeg, but a failure names the file it was meant for.
-QByteArray encodeJpegFor(const QString& path, const QImage& picture);
+// Like encodeJpeg, but a failure names the file it was meant for, and room
+// bytes are reserved beyond the data for metadata to be put in.
+QByteArray encodeJpegFor(const QString& path, const QImage& picture, qsizetype room = 0);
 
 // Encodes, then replaces the file so that a failure leaves the old one whole.
 void saveJpeg(const QString& path, const QImage& picture);

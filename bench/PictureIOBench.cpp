@@ -10,8 +10,16 @@
 // iteration, in alternating order, and report the median of the per-iteration
 // ratios (on CPU time) as the counter x_libjpeg, so load on the machine affects
 // both alike.
+//
+// BM_SaveWithMetadata saves the photograph with the metadata of a camera file
+// (EXIF with GPS and a thumbnail, XMP, IPTC, a 500 KB colour profile, a comment)
+// against the same save without any; target: at most 1.05 x (counter x_bare).
+#include "platform/PhotoMetadata.h"
 #include "platform/PictureIO.h"
 #include "platform/PictureMemory.h"
+#include "platform/SafeFile.h"
+
+#include <exiv2/exiv2.hpp>
 
 #include <QFile>
 #include <QImage>
@@ -212,5 +220,56 @@ void BM_PictureIOEncode(benchmark::State& state)
         [&] { benchmark::DoNotOptimize(libjpegEncode(photo)); });
 }
 BENCHMARK(BM_PictureIOEncode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The metadata of a camera file, written with Exiv2 into a small JPEG and read back.
+PhotoMetadata CameraMetadata(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/camera.jpg");
+    PictureIO::saveJpeg(path, Photo().scaled(600, 400));
+    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path.toStdString()).release());
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    exif["Exif.Image.Make"] = std::string("Lumacet Bench Camera");
+    exif["Exif.Image.Model"] = std::string("LB-24");
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    exif["Exif.Photo.DateTimeOriginal"] = std::string("2024:05:17 10:20:30");
+    exif["Exif.GPSInfo.GPSLatitude"] = std::string("54/1 19/1 1234/100");
+    exif["Exif.GPSInfo.GPSLongitude"] = std::string("10/1 8/1 0/1");
+    exif["Exif.Photo.PixelXDimension"] = uint32_t(Width);
+    exif["Exif.Photo.PixelYDimension"] = uint32_t(Height);
+    const QByteArray thumbnail = ExifThumbnailOf(Photo());
+    Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()),
+                                            long(thumbnail.size()));
+    image->xmpData()["Xmp.tiff.Orientation"] = "6";
+    image->xmpData()["Xmp.exif.PixelXDimension"] = std::to_string(Width);
+    image->xmpData()["Xmp.xmp.Label"] = "Harbour";
+    image->iptcData()["Iptc.Application2.Keywords"] = "pier";
+    QByteArray profile(500 * 1024, '\0');
+    for (int i = 0; i < profile.size(); ++i)
+        profile[i] = char(i * 131);
+    Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte*>(profile.constData()), long(profile.size()));
+    image->setIccProfile(buf, false);
+    image->setComment("Taken from the pier");
+    image->writeMetadata();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return PhotoMetadata::read(file.readAll());
+}
+
+void BM_SaveWithMetadata(benchmark::State& state)
+{
+    const QImage& photo = Photo();
+    QTemporaryDir dir;
+    const PhotoMetadata metadata = CameraMetadata(dir.path());
+    const QString withPath = dir.filePath("with.jpg"), barePath = dir.filePath("bare.jpg");
+    compare(
+        state,
+        [&] { writeFileReplacing(withPath, metadata.writeInto(PictureIO::encodeJpegFor(withPath, photo, metadata.room()), photo)); },
+        [&] { writeFileReplacing(barePath, PictureIO::encodeJpegFor(barePath, photo)); });
+    state.counters["x_bare"] = state.counters["x_libjpeg"];
+    state.counters.erase("x_libjpeg");
+    state.counters["with_MB"] = double(QFile(withPath).size()) / 1e6;
+}
+BENCHMARK(BM_SaveWithMetadata)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

@@ -2,9 +2,12 @@
 // and Cancel buttons and the question before unsaved changes are dropped.
 #include "app/Lumacet_Main.h"
 
+#include "adjust/Orientation.h"
+
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
 #include "platform/PictureMemory.h"
+#include "platform/SafeFile.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -50,12 +53,15 @@ bool TfrmLumacet_Main::LoadImageFile(const QString& path)
         return false;
     }
     PictureIO::Loaded loaded = PictureIO::loadJpeg(path);
+    PhotoMetadata metadata = PhotoMetadata::read(loaded.fileData);
+    TurnUpright(loaded.picture, metadata.orientation());
     Image321->setBitmap(loaded.picture);
     FWorkBitmap = loaded.picture;
     Edit_FileName->setText(QFileInfo(path).fileName());
     Edit_ImageWidth->setText(QString::number(loaded.picture.width()));
     Edit_ImageHeight->setText(QString::number(loaded.picture.height()));
     ShowPropertiesTab(TabSheet_Image);
+    FPhotoMetadata = std::move(metadata); // kept for every save, whatever the target
     if (loaded.damaged)
         // Saving over a damaged picture should be the user's choice, not an accident.
         msg::show(msg::Type::Warning,
@@ -126,7 +132,8 @@ bool TfrmLumacet_Main::SaveImageFile(const QString& path)
     }
     if (FFileName.isEmpty())
         return false;
-    PictureIO::saveJpeg(path, Image321->bitmap());
+    const QImage& picture = Image321->bitmap();
+    writeFileReplacing(path, FPhotoMetadata.writeInto(PictureIO::encodeJpegFor(path, picture, FPhotoMetadata.room()), picture));
     FAdjustmentUnsaved = false;
     setChangeCounter(0);
     btnApply->setEnabled(false);

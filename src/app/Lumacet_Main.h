@@ -4,6 +4,7 @@
 // document (app/), adjustments (adjust/), layers and panel (objects/), painters (render/).
 #include "objects/ImageClasses.h"
 #include "platform/LayeredView.h"
+#include "platform/PhotoMetadata.h"
 #include "platform/VclColor.h"
 
 #include <QImage>
@@ -241,6 +242,7 @@ private:
     std::unique_ptr<TImageBitmap> FBitmapDefaults;
     bool FSaveText = false;
     QImage FWorkBitmap;
+    PhotoMetadata FPhotoMetadata; // of the opened file, written into every save
     RubberBandLayer* FRubberBand = nullptr;
     bool FShown = false;
     bool FInFormShow = false;

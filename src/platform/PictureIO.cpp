@@ -274,8 +274,9 @@ private:
     EncodeState m_state{};
 };
 
-// where names the file for the message; empty when only encoding.
-QByteArray encode(const QImage& picture, const QString& where)
+// where names the file for the message; empty when only encoding. room: bytes
+// reserved after the data, so that metadata can go in without a new buffer.
+QByteArray encode(const QImage& picture, const QString& where, qsizetype room = 0)
 {
     const auto failed = [&](const QString& reason) {
         return LumacetError(where.isEmpty()
@@ -301,7 +302,10 @@ QByteArray encode(const QImage& picture, const QString& where)
         throw failed(QStringLiteral("there is not enough memory"));
     if (!writeRows(s, rows.constBits(), rows.bytesPerLine(), rows.width(), rows.height()))
         throw failed(libjpegReason(s->err));
-    return QByteArray(reinterpret_cast<const char*>(s->buffer), qsizetype(s->used));
+    QByteArray out;
+    out.reserve(qsizetype(s->used) + room);
+    out.append(reinterpret_cast<const char*>(s->buffer), qsizetype(s->used));
+    return out;
 }
 
 } // namespace
@@ -339,10 +343,15 @@ Loaded loadJpeg(const QString& path)
     std::vector<unsigned char> inkRow(ink ? size_t(width) * 4 : 0);
     if (!readRows(s, picture.bits(), picture.bytesPerLine(), ink ? inkRow.data() : nullptr))
         throw LumacetError(openFailed(path, libjpegReason(s->err)));
-    return Loaded{std::move(picture), s->err.warnings > 0};
+    return Loaded{std::move(picture), s->err.warnings > 0, data};
 }
 
 QByteArray encodeJpeg(const QImage& picture) { return encode(picture, QString()); }
+
+QByteArray encodeJpegFor(const QString& path, const QImage& picture, qsizetype room)
+{
+    return encode(picture, path, room);
+}
 
 void saveJpeg(const QString& path, const QImage& picture) { writeFileReplacing(path, encode(picture, path)); }
 

@@ -1,0 +1,46 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+
+// What a photograph carries besides its pixels and must keep through an edit:
+// EXIF (camera, date, location, orientation, thumbnail), XMP, IPTC, the colour
+// profile and comments. Read from the bytes of the opened file; written into the
+// bytes of every JPEG the document saves, updated for the picture saved.
+//
+// Metadata that cannot be read is left out and never stops a picture from
+// loading or saving. Every segment written fits its JPEG segment: a block that
+// cannot be made to fit is left out rather than written invalid.
+class PhotoMetadata {
+public:
+    // Collects the metadata segments that come before the picture data.
+    static PhotoMetadata read(const QByteArray& jpeg);
+
+    // The EXIF orientation, 1 to 8; 0 when the file has none that is valid
+    // (the picture then stands as stored).
+    int orientation() const { return m_orientation; }
+
+    bool isEmpty() const;
+
+    // At least the bytes that writeInto adds, for the encoder to reserve.
+    qsizetype room() const;
+
+    // The encoded JPEG with the metadata put in after its own header segments.
+    // EXIF: Orientation 1, pixel dimensions of picture, and a thumbnail made from
+    // picture where the original had one (none when it does not fit). XMP: the
+    // orientation and size fields it has, updated likewise. The colour profile,
+    // IPTC and comments: every segment byte for byte as read.
+    QByteArray writeInto(QByteArray jpeg, const QImage& picture) const;
+
+private:
+    QByteArray m_exif;                 // TIFF data after the "Exif" name
+    QByteArray m_xmp;                  // the XMP packet
+    QList<QByteArray> m_xmpExtensions; // extended XMP segments, whole
+    QList<QByteArray> m_profile;       // ICC_PROFILE segments, whole, in file order
+    QList<QByteArray> m_iptc;          // Photoshop (IPTC) segments, whole
+    QList<QByteArray> m_comments;      // COM segments
+    int m_orientation = 0;
+};
+
+// A JPEG thumbnail of picture that fits in 160 x 120 pixels, for the EXIF block.
+QByteArray ExifThumbnailOf(const QImage& picture);

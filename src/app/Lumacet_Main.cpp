@@ -129,7 +129,7 @@ void TfrmLumacet_Main::ReadWindowPlacement()
         height = this->height();
         panelWidth = 125;
     }
-    FPanelWidth = qMax(panelWidth, SplitterMinSize);
+    FPanelWidth = FitPanelWidth(panelWidth, SplitterMinSize, DesktopRect().width()); // no window is wider
     pnlObjects->resize(FPanelWidth, pnlObjects->height());
     splImageObjects->setSizes({DesignedWidth, collapsed ? 0 : FPanelWidth});
     SetFormBoundsOnDesktop(this, left, top, width, height);
@@ -149,6 +149,7 @@ void TfrmLumacet_Main::showEvent(QShowEvent* event)
     // The layout exists now: give the gallery panel its stored width.
     const QList<int> sizes = splImageObjects->sizes();
     const int total = sizes.value(0) + sizes.value(1);
+    FPanelWidth = FitPanelWidth(FPanelWidth, SplitterMinSize, total - Panel_Image->minimumSizeHint().width());
     if (sizes.value(1) > 0)
         splImageObjects->setSizes({qMax(0, total - FPanelWidth), FPanelWidth});
     FormShow();
@@ -270,6 +271,7 @@ void TfrmLumacet_Main::splImageObjectsDblClick()
 {
     QList<int> sizes = splImageObjects->sizes();
     const int total = sizes.value(0) + sizes.value(1);
+    FPanelWidth = FitPanelWidth(FPanelWidth, SplitterMinSize, total - Panel_Image->minimumSizeHint().width());
     if (sizes.value(1) > 0) {
         FPanelWidth = sizes.value(1);
         splImageObjects->setSizes({total, 0});

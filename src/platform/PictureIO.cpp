@@ -408,7 +408,7 @@ Loaded decodeJpeg(const QByteArray& data, const QString& path, const Limits& lim
     std::vector<unsigned char> inkRow(ink ? size_t(width) * 4 : 0);
     if (!readRows(s, picture.bits(), picture.bytesPerLine(), ink ? inkRow.data() : nullptr))
         throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans)));
-    return Loaded{std::move(picture), s->err.warnings > 0};
+    return Loaded{std::move(picture), s->err.warnings > 0, s->cinfo.input_scan_number, s->err.warnings};
 }
 
 QByteArray encodeJpeg(const QImage& picture) { return encode(picture, QString()); }

@@ -48,6 +48,8 @@ qint64 decodeBytes(const Shape& shape);
 struct Loaded {
     QImage picture;       // Format_RGB32, opaque
     bool damaged = false; // libjpeg had to patch over bad or missing data
+    int scans = 0;        // read from the file
+    int warnings = 0;     // patches libjpeg made
 };
 
 // Grey, CMYK and progressive JPEGs all come back as colour pictures.

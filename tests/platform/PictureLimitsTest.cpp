@@ -231,23 +231,24 @@ TEST(PictureLimits, FilesOfMoreThan500ScansAreRefusedAsTheScansArrive)
     struct Case {
         const char* what;
         QByteArray jpeg;
-        bool refused;
+        int scans; // 0: refused
     };
     const Case cases[] = {
-        {"64 scans", few, false},
-        {"500 scans", encodeFlat({1, true, greyScript(500)}), false},
-        {"501 scans", encodeFlat({1, true, greyScript(501)}), true},
-        {"704 scans", encodeFlat({1, true, greyScript(704)}), true},
-        {"30,000 copies of one scan", endless, true},
+        {"64 scans", few, 64},
+        {"500 scans", encodeFlat({1, true, greyScript(500)}), 500},
+        {"501 scans", encodeFlat({1, true, greyScript(501)}), 0},
+        {"704 scans", encodeFlat({1, true, greyScript(704)}), 0},
+        {"30,000 copies of one scan", endless, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PictureIO::Loaded loaded;
         const std::string why = refusal(c.jpeg, &loaded);
-        if (c.refused) {
+        if (c.scans == 0) {
             EXPECT_NE(why.find("more than 500 scans"), std::string::npos) << why;
         } else {
             EXPECT_EQ(why, "");
+            EXPECT_EQ(loaded.scans, c.scans);
             EXPECT_FALSE(loaded.damaged);
             EXPECT_EQ(qGreen(loaded.picture.pixel(7, 7)), 100);
         }
@@ -297,6 +298,7 @@ TEST(PictureLimits, DataThatIsNothingButErrorsIsRefusedAsDamaged)
         } else {
             EXPECT_EQ(why, "");
             EXPECT_TRUE(loaded.damaged);
+            EXPECT_EQ(loaded.warnings, warnings);
             EXPECT_EQ(loaded.picture.size(), QSize(1024, 2048));
         }
     }

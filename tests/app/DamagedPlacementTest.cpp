@@ -57,7 +57,8 @@ TEST_F(MainWindowTest, ExtremePlacementValuesGiveAUsableWindowOnTheDesktop)
         const int gallery = control("pnlObjects")->width();
         const int pictureArea = control("Panel_Image")->width();
         EXPECT_GE(pictureArea, control("Panel_Image")->minimumSizeHint().width()) << "the picture area shows";
-        EXPECT_LE(sizes.value(0) + sizes.value(1) + splitter->handleWidth(), splitter->width());
+        EXPECT_LE(qint64(sizes.value(0)) + sizes.value(1) + splitter->handleWidth(), splitter->width());
+        EXPECT_LE(gallery, splitter->width()) << "the gallery fits the window";
         if (c.panelWidth > 0)
             EXPECT_EQ(gallery, c.panelWidth);
         else if (c.panelWidth == 0)

@@ -99,6 +99,7 @@ struct DecodeState {
     ErrorManager err;
     jpeg_progress_mgr progress;
     int maxScans;
+    int maxWarnings;
 };
 
 // libjpeg calls this before it reads on, at least once for every scan, so a
@@ -116,6 +117,7 @@ void onProgress(j_common_ptr cinfo)
 bool readHeader(DecodeState* s, const unsigned char* data, unsigned long size)
 {
     s->cinfo.err = initErrors(s->err);
+    s->err.maxWarnings = s->maxWarnings;
     s->progress.progress_monitor = onProgress;
     if (setjmp(s->err.jump))
         return false;
@@ -368,6 +370,7 @@ Loaded decodeJpeg(const QByteArray& data, const QString& path, const Limits& lim
     Decoder decoder;
     DecodeState* s = decoder.state();
     s->maxScans = limits.maxScans;
+    s->maxWarnings = limits.maxWarnings;
     if (!readHeader(s, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size())))
         throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans)));
 
@@ -394,7 +397,6 @@ Loaded decodeJpeg(const QByteArray& data, const QString& path, const Limits& lim
                       .arg(height)
                       .arg(shape.multiScan ? QStringLiteral("several scans") : QStringLiteral("one scan"))
                       .arg(limits.maxBytes / 1'000'000)));
-    s->err.maxWarnings = limits.maxWarnings;
 
     const bool ink = s->cinfo.jpeg_color_space == JCS_CMYK || s->cinfo.jpeg_color_space == JCS_YCCK;
     s->cinfo.out_color_space = ink ? JCS_CMYK : RowsOut; // grey and YCbCr come out as colour directly

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 QString AppVersion;
@@ -126,20 +127,30 @@ void ScaleColorBoxItemHeight(ColorBox* colorBox)
 
 void FitBoundsToDesktop(int& left, int& top, int& width, int& height, const QRect& desktop)
 {
-    // The right and bottom limits are the desktop's width and height, not its far edges.
+    // The values come from the settings file and may be anything: sums are
+    // taken in 64 bits, and what comes out lies on the desktop. The right and
+    // bottom limits are the desktop's width and height, not its far edges.
     auto fit = [](int& pos, int& size, int origin, int extent) {
-        if (pos > extent || pos < origin)
-            pos = origin;
-        if (pos + size > extent) {
-            pos = extent - size;
-            if (pos < origin) {
-                pos = origin;
-                size = extent;
+        qint64 p = pos, s = qMax(size, 0);
+        if (p > extent || p < origin)
+            p = origin;
+        if (p + s > extent) {
+            p = qint64(extent) - s;
+            if (p < origin) {
+                p = origin;
+                s = extent;
             }
         }
+        pos = int(p);
+        size = int(s);
     };
     fit(left, width, desktop.left(), desktop.width());
     fit(top, height, desktop.top(), desktop.height());
+}
+
+int FitPanelWidth(qint64 stored, int minimum, int room)
+{
+    return int(std::clamp<qint64>(stored, minimum, qMax(room, minimum)));
 }
 
 QRect DesktopRect()

@@ -44,6 +44,9 @@ void ScaleColorBoxItemHeight(ColorBox* colorBox);
 
 // Moves and shrinks a window rectangle onto the desktop.
 void FitBoundsToDesktop(int& left, int& top, int& width, int& height, const QRect& desktop);
+// A stored gallery panel width brought within [minimum, room], room being what
+// the window can give it; a room below the minimum gives the minimum.
+int FitPanelWidth(qint64 stored, int minimum, int room);
 // The rectangle that covers all screens.
 QRect DesktopRect();
 void SetFormBoundsOnDesktop(QWidget* form, int left, int top, int width, int height);

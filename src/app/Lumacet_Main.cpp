@@ -137,7 +137,7 @@ void TfrmLumacet_Main::ReadWindowPlacement()
         height = this->height();
         panelWidth = 125;
     }
-    FPanelWidth = qMax(panelWidth, SplitterMinSize);
+    FPanelWidth = FitPanelWidth(panelWidth, SplitterMinSize, DesktopRect().width()); // no window is wider
     pnlObjects->resize(FPanelWidth, pnlObjects->height());
     splImageObjects->setSizes({DesignedWidth, collapsed ? 0 : FPanelWidth});
     SetFormBoundsOnDesktop(this, left, top, width, height);
@@ -157,6 +157,7 @@ void TfrmLumacet_Main::showEvent(QShowEvent* event)
     // The layout exists now: give the gallery panel its stored width.
     const QList<int> sizes = splImageObjects->sizes();
     const int total = sizes.value(0) + sizes.value(1);
+    FPanelWidth = FitPanelWidth(FPanelWidth, SplitterMinSize, total - Panel_Image->minimumSizeHint().width());
     if (sizes.value(1) > 0)
         splImageObjects->setSizes({qMax(0, total - FPanelWidth), FPanelWidth});
     FormShow();
@@ -284,6 +285,7 @@ void TfrmLumacet_Main::splImageObjectsDblClick()
 {
     QList<int> sizes = splImageObjects->sizes();
     const int total = sizes.value(0) + sizes.value(1);
+    FPanelWidth = FitPanelWidth(FPanelWidth, SplitterMinSize, total - Panel_Image->minimumSizeHint().width());
     if (sizes.value(1) > 0) {
         splImageObjects->setSizes({total, 0});
     } else {

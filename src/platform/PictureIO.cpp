@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include <jpeglib.h>
@@ -39,11 +40,16 @@ constexpr J_COLOR_SPACE RowsIn = JCS_EXT_XRGB;
 // so it never has to decode into a spare buffer and copy.
 constexpr int RowBatch = 16;
 
+// Why we stopped libjpeg ourselves, beside its own error codes.
+enum class Refusal { None, TooManyScans, TooManyWarnings };
+
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     int warnings;
+    int maxWarnings;
     int code;
+    Refusal refusal;
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -61,8 +67,13 @@ ErrorManager& errorsOf(j_common_ptr cinfo) { return *reinterpret_cast<ErrorManag
 // levels are traces. Nothing is printed.
 void onMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0)
-        ++errorsOf(cinfo).warnings;
+    if (level >= 0)
+        return;
+    ErrorManager& err = errorsOf(cinfo);
+    if (++err.warnings > err.maxWarnings) {
+        err.refusal = Refusal::TooManyWarnings;
+        std::longjmp(err.jump, 1);
+    }
 }
 
 void discardMessage(j_common_ptr) {}
@@ -74,7 +85,9 @@ jpeg_error_mgr* initErrors(ErrorManager& err)
     err.pub.emit_message = onMessage;
     err.pub.output_message = discardMessage;
     err.warnings = 0;
+    err.maxWarnings = std::numeric_limits<int>::max();
     err.code = 0;
+    err.refusal = Refusal::None;
     err.message[0] = '\0';
     return &err.pub;
 }
@@ -84,14 +97,32 @@ jpeg_error_mgr* initErrors(ErrorManager& err)
 struct DecodeState {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    jpeg_progress_mgr progress;
+    int maxScans;
+    int maxWarnings;
 };
+
+// libjpeg calls this before it reads on, at least once for every scan, so a
+// file of endless scans is stopped as they arrive.
+void onProgress(j_common_ptr cinfo)
+{
+    const auto* s = reinterpret_cast<const DecodeState*>(cinfo);
+    if (s->cinfo.input_scan_number > s->maxScans) {
+        ErrorManager& err = errorsOf(cinfo);
+        err.refusal = Refusal::TooManyScans;
+        std::longjmp(err.jump, 1);
+    }
+}
 
 bool readHeader(DecodeState* s, const unsigned char* data, unsigned long size)
 {
     s->cinfo.err = initErrors(s->err);
+    s->err.maxWarnings = s->maxWarnings;
+    s->progress.progress_monitor = onProgress;
     if (setjmp(s->err.jump))
         return false;
     jpeg_create_decompress(&s->cinfo);
+    s->cinfo.progress = &s->progress;
     jpeg_mem_src(&s->cinfo, data, size);
     jpeg_read_header(&s->cinfo, TRUE);
     return true;
@@ -156,8 +187,12 @@ QString openFailed(const QString& path, const QString& reason)
     return QStringLiteral("Cannot open the picture \"%1\": %2.").arg(path, reason);
 }
 
-QString libjpegReason(const ErrorManager& err)
+QString libjpegReason(const ErrorManager& err, int maxScans)
 {
+    if (err.refusal == Refusal::TooManyScans)
+        return QStringLiteral("it is made of more than %1 scans, more than any real picture needs").arg(maxScans);
+    if (err.refusal == Refusal::TooManyWarnings)
+        return QStringLiteral("the file is damaged: more than %1 errors in its data").arg(err.maxWarnings);
     if (err.code == JERR_NO_SOI)
         return QStringLiteral("it is not a JPEG file");
     if (err.code == JERR_OUT_OF_MEMORY)
@@ -301,7 +336,7 @@ QByteArray encode(const QImage& picture, const QString& where, qsizetype room = 
     if (!s->buffer)
         throw failed(QStringLiteral("there is not enough memory"));
     if (!writeRows(s, rows.constBits(), rows.bytesPerLine(), rows.width(), rows.height()))
-        throw failed(libjpegReason(s->err));
+        throw failed(libjpegReason(s->err, 0));
     QByteArray out;
     out.reserve(qsizetype(s->used) + room);
     out.append(reinterpret_cast<const char*>(s->buffer), qsizetype(s->used));
@@ -312,24 +347,60 @@ QByteArray encode(const QImage& picture, const QString& where, qsizetype room = 
 
 namespace PictureIO {
 
-Loaded loadJpeg(const QString& path)
+qint64 decodeBytes(const Shape& shape)
 {
-    const QByteArray data = readWholeFile(path);
+    qint64 total = shape.width * shape.height * 4;
+    if (!shape.multiScan || shape.components.empty())
+        return total;
+    int maxH = 1, maxV = 1;
+    for (const Shape::Sampling& c : shape.components) {
+        maxH = std::max(maxH, c.h);
+        maxV = std::max(maxV, c.v);
+    }
+    // A component's blocks, rounded up to whole MCUs, 64 two-byte coefficients each.
+    const auto blocks = [](qint64 size, int factor, int maxFactor) {
+        const qint64 inBlocks = (size * factor + maxFactor * DCTSIZE - 1) / (maxFactor * DCTSIZE);
+        return (inBlocks + factor - 1) / factor * factor;
+    };
+    for (const Shape::Sampling& c : shape.components)
+        total += blocks(shape.width, c.h, maxH) * blocks(shape.height, c.v, maxV) * qint64(sizeof(JBLOCK));
+    return total;
+}
 
+Loaded loadJpeg(const QString& path) { return decodeJpeg(readWholeFile(path), path); }
+
+Loaded decodeJpeg(const QByteArray& data, const QString& path, const Limits& limits)
+{
     Decoder decoder;
     DecodeState* s = decoder.state();
+    s->maxScans = limits.maxScans;
+    s->maxWarnings = limits.maxWarnings;
     if (!readHeader(s, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size())))
-        throw LumacetError(openFailed(path, libjpegReason(s->err)));
+        throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans)));
 
     const JDIMENSION width = s->cinfo.image_width, height = s->cinfo.image_height;
     if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION
-        || qint64(width) * qint64(height) > MaxPixels)
+        || qint64(width) * qint64(height) > limits.maxPixels)
         throw LumacetError(openFailed(path, QStringLiteral("the picture is too large (%1 x %2 pixels; at most %3 "
                                                            "megapixels and %4 pixels a side can be opened)")
                                                 .arg(width)
                                                 .arg(height)
-                                                .arg(MaxPixels / 1'000'000)
+                                                .arg(double(limits.maxPixels) / 1e6)
                                                 .arg(JPEG_MAX_DIMENSION)));
+
+    Shape shape{width, height, bool(jpeg_has_multiple_scans(&s->cinfo)), {}};
+    for (int c = 0; c < s->cinfo.num_components; ++c)
+        shape.components.push_back({s->cinfo.comp_info[c].h_samp_factor, s->cinfo.comp_info[c].v_samp_factor});
+    const qint64 needed = decodeBytes(shape);
+    if (needed > limits.maxBytes)
+        throw LumacetError(openFailed(
+            path, QStringLiteral("reading it would need too much memory (%1 MB for this %2 x %3 picture in %4; at "
+                                 "most %5 MB)")
+                      .arg((needed + 999'999) / 1'000'000)
+                      .arg(width)
+                      .arg(height)
+                      .arg(shape.multiScan ? QStringLiteral("several scans") : QStringLiteral("one scan"))
+                      .arg(limits.maxBytes / 1'000'000)));
 
     const bool ink = s->cinfo.jpeg_color_space == JCS_CMYK || s->cinfo.jpeg_color_space == JCS_YCCK;
     s->cinfo.out_color_space = ink ? JCS_CMYK : RowsOut; // grey and YCbCr come out as colour directly
@@ -342,8 +413,8 @@ Loaded loadJpeg(const QString& path)
     }
     std::vector<unsigned char> inkRow(ink ? size_t(width) * 4 : 0);
     if (!readRows(s, picture.bits(), picture.bytesPerLine(), ink ? inkRow.data() : nullptr))
-        throw LumacetError(openFailed(path, libjpegReason(s->err)));
-    return Loaded{std::move(picture), s->err.warnings > 0, data};
+        throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans)));
+    return Loaded{std::move(picture), s->err.warnings > 0, s->cinfo.input_scan_number, s->err.warnings, data};
 }
 
 QByteArray encodeJpeg(const QImage& picture) { return encode(picture, QString()); }

@@ -3,21 +3,60 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
 // Reading and writing the edited JPEG file, over libjpeg. Every failure is a
 // LumacetError whose message names the file; bad data never crashes or exits.
 namespace PictureIO {
 
 // Far above any camera; a larger picture is refused before its memory is taken.
 constexpr qint64 MaxPixels = 200'000'000;
+// What one load may take: the picture (4 bytes a pixel) plus the whole-picture
+// coefficient buffers that progressive and multi-scan files need while they are
+// read (2 bytes per sample and component). A 200-megapixel baseline picture
+// (800 MB) fits; the same size stored progressively does not.
+constexpr qint64 MaxDecodeBytes = qint64(1) << 30;
+// libjpeg reads any number of scans, each over the whole picture; real files
+// have a dozen. More than this is refused as the scans arrive.
+constexpr int MaxScans = 500;
+// libjpeg patches over bad data and warns once per patch; past this many the
+// data is garbage and reading it on is wasted time.
+constexpr int MaxWarnings = 10'000;
+
+struct Limits {
+    qint64 maxPixels = MaxPixels;
+    qint64 maxBytes = MaxDecodeBytes;
+    int maxScans = MaxScans;
+    int maxWarnings = MaxWarnings;
+};
+
+// The layout of a JPEG file as its header states it, enough to know what
+// decoding it costs.
+struct Shape {
+    qint64 width = 0, height = 0;
+    bool multiScan = false; // progressive, or components in separate scans
+    struct Sampling {
+        int h = 1, v = 1;
+    };
+    std::vector<Sampling> components;
+};
+
+// Bytes a decode takes for the picture and the decoder's whole-picture buffers;
+// the small per-row buffers are left out.
+qint64 decodeBytes(const Shape& shape);
 
 struct Loaded {
     QImage picture;       // Format_RGB32, opaque
     bool damaged = false; // libjpeg had to patch over bad or missing data
+    int scans = 0;        // read from the file
+    int warnings = 0;     // patches libjpeg made
     QByteArray fileData;  // the file as read, for its metadata
 };
 
 // Grey, CMYK and progressive JPEGs all come back as colour pictures.
 Loaded loadJpeg(const QString& path);
+// The same from bytes already read; name is the file named in messages.
+Loaded decodeJpeg(const QByteArray& data, const QString& name, const Limits& limits = {});
 
 // 24-bit colour, quality 90, baseline, libjpeg's standard tables. Pictures in
 // RGB32 or ARGB32 are encoded straight from their rows; other formats are

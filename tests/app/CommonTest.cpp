@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+
 TEST(Common, VersionStringsAndCaption)
 {
     struct Case {
@@ -71,24 +74,44 @@ TEST(Common, ColorBoxItemHeightFollowsTheScreen)
 TEST(Common, WindowRectangleIsFittedToTheDesktop)
 {
     struct Case {
-        QRect desktop, in, out;
+        QRect desktop;
+        std::array<int, 4> in, out; // left, top, width, height: no QRect holds every damaged value
     };
     const Case cases[] = {
-        {QRect(0, 0, 1920, 1080), QRect(3000, 100, 800, 600), QRect(0, 100, 800, 600)},   // beyond the right
-        {QRect(0, 0, 1920, 1080), QRect(5000, 0, 800, 600), QRect(0, 0, 800, 600)},
-        {QRect(0, 0, 1920, 1080), QRect(1500, 700, 800, 600), QRect(1120, 480, 800, 600)}, // moved back in
-        {QRect(0, 0, 1920, 1080), QRect(100, 0, 2500, 600), QRect(0, 0, 1920, 600)},      // wider than the desktop
-        {QRect(0, 0, 1920, 1080), QRect(-50, -20, 800, 600), QRect(0, 0, 800, 600)},
-        {QRect(0, 0, 1920, 1080), QRect(200, 100, 800, 600), QRect(200, 100, 800, 600)},   // already on it
+        {QRect(0, 0, 1920, 1080), {3000, 100, 800, 600}, {0, 100, 800, 600}},  // beyond the right
+        {QRect(0, 0, 1920, 1080), {5000, 0, 800, 600}, {0, 0, 800, 600}},
+        {QRect(0, 0, 1920, 1080), {1500, 700, 800, 600}, {1120, 480, 800, 600}},  // moved back in
+        {QRect(0, 0, 1920, 1080), {100, 0, 2500, 600}, {0, 0, 1920, 600}},  // wider than the desktop
+        {QRect(0, 0, 1920, 1080), {-50, -20, 800, 600}, {0, 0, 800, 600}},
+        {QRect(0, 0, 1920, 1080), {200, 100, 800, 600}, {200, 100, 800, 600}},  // already on it
         // A desktop starting left of 0: the right limit is its width, not its right edge.
-        {QRect(-1920, 0, 3840, 1080), QRect(1000, 0, 3000, 600), QRect(840, 0, 3000, 600)},
-        {QRect(-1920, 0, 3840, 1080), QRect(-3000, 0, 800, 600), QRect(-1920, 0, 800, 600)},
+        {QRect(-1920, 0, 3840, 1080), {1000, 0, 3000, 600}, {840, 0, 3000, 600}},
+        {QRect(-1920, 0, 3840, 1080), {-3000, 0, 800, 600}, {-1920, 0, 800, 600}},
+        // Damaged settings: sums that pass 32 bits, negative sizes.
+        {QRect(0, 0, 1920, 1080), {268, 100, INT_MAX, 600}, {0, 100, 1920, 600}},
+        {QRect(0, 0, 1920, 1080), {268, 100, 800, INT_MAX}, {268, 0, 800, 1080}},
+        {QRect(0, 0, 1920, 1080), {INT_MAX, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 1920, 1080}},
+        {QRect(0, 0, 1920, 1080), {INT_MIN, 5, INT_MIN, -1}, {0, 5, 0, 0}},
     };
     for (const Case& c : cases) {
-        int left = c.in.left(), top = c.in.top(), width = c.in.width(), height = c.in.height();
-        FitBoundsToDesktop(left, top, width, height, c.desktop);
-        EXPECT_EQ(QRect(left, top, width, height), c.out) << c.in.left() << "," << c.in.top();
+        std::array<int, 4> r = c.in;
+        FitBoundsToDesktop(r[0], r[1], r[2], r[3], c.desktop);
+        EXPECT_EQ(r, c.out) << c.in[0] << "," << c.in[1] << "," << c.in[2] << "," << c.in[3];
     }
+}
+
+TEST(Common, StoredPanelWidthIsKeptWithinWhatTheWindowHolds)
+{
+    struct Case {
+        qint64 stored;
+        int room, width;
+    };
+    const Case cases[] = {
+        {125, 800, 125}, {0, 800, 2}, {-5, 800, 2}, {800, 800, 800}, {801, 800, 800},
+        {INT_MAX, 800, 800}, {INT_MIN, 800, 2}, {125, -40, 2}, // no room: the minimum
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitPanelWidth(c.stored, 2, c.room), c.width) << c.stored << " in " << c.room;
 }
 
 TEST(Common, ChooseVariantCopiesTheChosenValue)

@@ -2,6 +2,7 @@
 // The main window: owns all editing state and wires the subsystems together.
 // Its handlers are defined in the folder of the subsystem they belong to:
 // document (app/), adjustments (adjust/), layers and panel (objects/), painters (render/).
+#include "gallery/PictureLayerImages.h"
 #include "objects/ImageClasses.h"
 #include "platform/LayeredView.h"
 #include "platform/VclColor.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 class ColorBox;
+class GalleryView;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -28,6 +30,7 @@ class QSlider;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QWidget;
 class Registry;
@@ -214,6 +217,21 @@ private:
     void PaintLine(Layer& layer, QImage& buffer, const QRectF& location, int direction);
     void PaintShape(Layer& layer, QImage& buffer, const QRectF& location, TImageObjectKind kind, TImageShape& defaults);
 
+    // Gallery and picture objects (gallery/PictureObjects.cpp)
+    void BuildPictureObjects();
+    void FillGallery();
+    void ImageEnMView1DblClick();
+    void ImageEnMView1MouseMove(Qt::MouseButtons buttons);
+    void ImageEnMView1EndDrag();
+    bool Image321DragOver(QObject* source); // true: the drag is accepted
+    void Image321DragDrop(QObject* source);
+    void spinImageObjectWidthChange();
+    void spinImageObjectHeightChange();
+    void tmrImageObjectSizingTimer();
+    PictureLayerImages FPictureLayerImages;
+    QTimer* tmrImageObjectSizing = nullptr;
+    int tmrImageObjectSizingTag = 0; // 1 while the program writes the size fields
+
     // Editing state
     qint32 FSavedWindowState = 0;
     Layer* FSelectedLayer = nullptr;
@@ -325,7 +343,7 @@ private:
     QScrollArea* ScrollBox1 = nullptr;
     LayeredView* Image321 = nullptr;
     QWidget* pnlObjects = nullptr;
-    QListWidget* ImageEnMView1 = nullptr;
+    GalleryView* ImageEnMView1 = nullptr;
     QSplitter* splImageObjects = nullptr;
     QWidget* sPanel1 = nullptr;
     QPushButton* btnApply = nullptr;

@@ -347,3 +347,7 @@ QByteArray encodeJpeg(const QImage& picture) { return encode(picture, QString())
 void saveJpeg(const QString& path, const QImage& picture) { writeFileReplacing(path, encode(picture, path)); }
 
 } // namespace PictureIO
+
+QByteArray PictureIO::readPictureFile(const QString& path) { return readWholeFile(path); }
+
+QString PictureIO::cannotOpen(const QString& path, const QString& reason) { return openFailed(path, reason); }

@@ -146,8 +146,3 @@ void TfrmLumacet_Main::PaintGrid(Layer& layer, QImage& buffer, const QRectF& loc
         p.drawLine(QPointF(location.left(), y), QPointF(location.right(), y));
     }
 }
-
-void TfrmLumacet_Main::PaintPictureLayer(Layer&, QImage&, const QRectF&)
-{
-    // Picture objects draw their own bitmap; nothing to add yet.
-}

@@ -3,8 +3,10 @@
 #include "app/Common.h"
 #include "gallery/PictureLoader.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QFile>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 QString& folderOverride()
@@ -27,16 +29,28 @@ QStringList ListGalleryFiles(const QString& folder)
     QStringList names;
     if (folder.isEmpty())
         return names;
-    // The iterator keeps the file system's own order; the file-type test comes from
-    // the directory entry itself, so a large folder costs no extra look-up per file.
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (name.startsWith(QLatin1Char('.')))
-            continue; // hidden
-        if (FormatFromExtension(name) != PictureFormat::Unknown)
+    // The directory is read as the file system lists it. The extension is looked at
+    // first, and the file type comes from the directory entry itself, so a folder of
+    // thousands of files costs no look-up per file (only entries of unknown type and
+    // links are looked up).
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    const QByteArray prefix = QFile::encodeName(AddTrailingBackslash(folder));
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue; // ".", ".." and hidden files
+        const QString name = QFile::decodeName(entry->d_name);
+        if (FormatFromExtension(name) == PictureFormat::Unknown)
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info {};
+            regular = ::stat((prefix + entry->d_name).constData(), &info) == 0 && S_ISREG(info.st_mode);
+        }
+        if (regular) // no folders, devices, pipes or sockets
             names << name;
     }
+    ::closedir(dir);
     return names;
 }

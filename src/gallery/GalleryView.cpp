@@ -62,7 +62,9 @@ GalleryView::GalleryView(QWidget* parent) : QListView(parent), m_model(new Galle
 {
     setModel(m_model);
     setItemDelegate(new ThumbnailDelegate(this));
-    setViewMode(QListView::IconMode);
+    // Rows of cells that wrap, like an icon view; the list layout with uniform cells
+    // places thousands of thumbnails without asking each for its size.
+    setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
     setResizeMode(QListView::Adjust);

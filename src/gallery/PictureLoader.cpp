@@ -40,7 +40,11 @@ QImage decode(PictureFormat format, const QByteArray& data, const QString& path)
 
 PictureFormat FormatFromExtension(const QString& fileName)
 {
-    const QString ext = QFileInfo(fileName).suffix().toLower();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    if (dot < 0 || dot < slash)
+        return PictureFormat::Unknown;
+    const QString ext = fileName.mid(dot + 1).toLower();
     if (ext == u"jpg" || ext == u"jpeg" || ext == u"jpe" || ext == u"jfif")
         return PictureFormat::Jpeg;
     if (ext == u"png")

@@ -3,29 +3,64 @@
 #include "app/Common.h"
 #include "gallery/PictureLoader.h"
 
+#include <QCoreApplication>
+#include <QMutex>
 #include <QThread>
+#include <QThreadPool>
 
 #include <climits>
 #include <exception>
 
-GalleryModel::GalleryModel(QObject* parent) : QAbstractListModel(parent)
+// A worker asks the mailbox whether its thumbnail is still wanted and, under its
+// lock, posts the result to the model; the model empties the mailbox when it goes,
+// so closing the window never waits for a thumbnail.
+struct GalleryModel::Mailbox {
+    QMutex mutex;
+    GalleryModel* model = nullptr;
+    quint64 generation = 0;
+
+    bool wants(quint64 g)
+    {
+        QMutexLocker lock(&mutex);
+        return generation == g;
+    }
+};
+
+namespace {
+constexpr quint64 Gone = ~quint64(0);
+
+// The workers, owned by the application: it waits for running ones when it ends.
+QThreadPool& ThumbnailPool()
 {
-    // Leave a core to the window; one worker at least.
-    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1)); // leave a core to the window
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
+
+GalleryModel::GalleryModel(QObject* parent) : QAbstractListModel(parent), m_mailbox(std::make_shared<Mailbox>())
+{
+    m_mailbox->model = this;
 }
 
 GalleryModel::~GalleryModel()
 {
-    // Nothing queued starts any more; what runs finishes before the entries go.
-    m_pool.clear();
-    m_pool.waitForDone();
+    QMutexLocker lock(&m_mailbox->mutex);
+    m_mailbox->model = nullptr;
+    m_mailbox->generation = Gone; // queued thumbnails are skipped
 }
 
 void GalleryModel::setFiles(const QString& folder, const QStringList& names)
 {
-    m_pool.clear(); // queued thumbnails of the old list are not needed
     beginResetModel();
     ++m_generation;
+    {
+        QMutexLocker lock(&m_mailbox->mutex);
+        m_mailbox->generation = m_generation; // queued thumbnails of the old list are skipped
+    }
     m_folder = folder;
     m_entries.clear();
     m_entries.reserve(size_t(names.size()));
@@ -70,22 +105,26 @@ void GalleryModel::request(int row) const
     e.state = ThumbnailState::Making;
     const QString path = pathAt(row);
     const quint64 generation = m_generation;
-    auto* self = const_cast<GalleryModel*>(this);
+    const std::shared_ptr<Mailbox> mailbox = m_mailbox;
     // The last asked is made first: after a scroll, what is in sight comes before
     // what has scrolled away.
     const int priority = m_nextPriority < INT_MAX ? ++m_nextPriority : INT_MAX;
-    m_pool.start(
-        [self, path, generation, row] {
+    ThumbnailPool().start(
+        [mailbox, path, generation, row] {
+            if (!mailbox->wants(generation))
+                return; // the list has been replaced or the gallery closed
             QImage thumbnail;
             try {
                 thumbnail = MakeThumbnail(LoadGalleryPicture(path), ThumbnailSide);
             } catch (const std::exception&) {
                 // The thumbnail stays empty; placing the picture names the fault.
             }
-            // Posted to the model's thread; dropped if the model is gone by then.
-            QMetaObject::invokeMethod(
-                self, [self, generation, row, thumbnail] { self->deliver(generation, row, thumbnail); },
-                Qt::QueuedConnection);
+            QMutexLocker lock(&mailbox->mutex);
+            if (GalleryModel* model = mailbox->model)
+                // Runs on the model's thread; dropped if the model goes before it runs.
+                QMetaObject::invokeMethod(
+                    model, [model, generation, row, thumbnail] { model->deliver(generation, row, thumbnail); },
+                    Qt::QueuedConnection);
         },
         priority);
 }

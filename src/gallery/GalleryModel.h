@@ -5,8 +5,8 @@
 #include <QAbstractListModel>
 #include <QImage>
 #include <QStringList>
-#include <QThreadPool>
 
+#include <memory>
 #include <vector>
 
 class GalleryModel : public QAbstractListModel {
@@ -17,7 +17,7 @@ public:
     static constexpr int ThumbnailSide = 100;
 
     explicit GalleryModel(QObject* parent = nullptr);
-    ~GalleryModel() override; // waits for the thumbnails being made
+    ~GalleryModel() override; // does not wait: thumbnails still being made are dropped
 
     // Shows these files of folder, in this order; thumbnails of a former folder are dropped.
     void setFiles(const QString& folder, const QStringList& names);
@@ -37,6 +37,7 @@ private:
         QImage thumbnail;
         ThumbnailState state = ThumbnailState::NotAsked;
     };
+    struct Mailbox;
     void request(int row) const;
     void deliver(quint64 generation, int row, const QImage& thumbnail);
 
@@ -44,5 +45,6 @@ private:
     mutable std::vector<Entry> m_entries;
     quint64 m_generation = 0;
     mutable int m_nextPriority = 0;
-    mutable QThreadPool m_pool;
+    // Shared with the workers: where a finished thumbnail goes, if anywhere.
+    std::shared_ptr<Mailbox> m_mailbox;
 };

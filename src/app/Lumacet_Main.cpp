@@ -181,6 +181,7 @@ void TfrmLumacet_Main::FormShow()
         default: break;
         }
         SetControlsFromDefaults();
+        FillGallery();
         if (!FFileName.isEmpty())
             EnableToolButtons(LoadImageFile(FFileName));
         Panel_PropertiesResize();

@@ -2,6 +2,7 @@
 // The main window: owns all editing state and wires the subsystems together.
 // Its handlers are defined in the folder of the subsystem they belong to:
 // document (app/), adjustments (adjust/), layers and panel (objects/), painters (render/).
+#include "gallery/PictureLayerImages.h"
 #include "objects/ImageClasses.h"
 #include "platform/LayeredView.h"
 #include "platform/PhotoMetadata.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 class ColorBox;
+class GalleryView;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -227,6 +229,20 @@ private:
     void mnuEmailTamselSupportClick();
     void mnuCheckforUpdatesClick();
     void mnuAboutClick();
+    // Gallery and picture objects (gallery/PictureObjects.cpp)
+    void BuildPictureObjects();
+    void FillGallery();
+    void ImageEnMView1DblClick();
+    void ImageEnMView1MouseMove(Qt::MouseButtons buttons);
+    void ImageEnMView1EndDrag();
+    bool Image321DragOver(QObject* source); // true: the drag is accepted
+    void Image321DragDrop(QObject* source);
+    void spinImageObjectWidthChange();
+    void spinImageObjectHeightChange();
+    void tmrImageObjectSizingTimer();
+    PictureLayerImages FPictureLayerImages;
+    QTimer* tmrImageObjectSizing = nullptr;
+    int tmrImageObjectSizingTag = 0; // 1 while the program writes the size fields
 
     // Editing state
     qint32 FSavedWindowState = 0;
@@ -300,8 +316,6 @@ private:
 
     QSpinBox* spinImageObjectWidth = nullptr;
     QSpinBox* spinImageObjectHeight = nullptr;
-    QTimer* tmrImageObjectSizing = nullptr;
-    int tmrImageObjectSizingTag = 0;
 
     QWidget* Panel_Controls = nullptr;
     QToolButton* SpBtn_ArrowUR = nullptr;
@@ -342,7 +356,7 @@ private:
     QScrollArea* ScrollBox1 = nullptr;
     LayeredView* Image321 = nullptr;
     QWidget* pnlObjects = nullptr;
-    QListWidget* ImageEnMView1 = nullptr;
+    GalleryView* ImageEnMView1 = nullptr;
     QSplitter* splImageObjects = nullptr;
     QWidget* sPanel1 = nullptr;
     QPushButton* btnApply = nullptr;

@@ -2,6 +2,8 @@
 // the tests know it, and connects them to their handlers.
 #include "app/Lumacet_Main.h"
 
+#include "gallery/GalleryView.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -94,6 +96,7 @@ void TfrmLumacet_Main::BuildLayout()
     Image321->setOnMouseUp([this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPointF p, Layer* l) {
         Image321MouseUp(b, s, p, l);
     });
+    BuildPictureObjects();
 }
 
 QWidget* TfrmLumacet_Main::BuildControlsPanel()
@@ -242,13 +245,7 @@ QWidget* TfrmLumacet_Main::BuildGalleryPanel()
     f.setUnderline(true);
     label->setFont(f);
     v->addWidget(label);
-    ImageEnMView1 = named(new QListWidget(pnlObjects), "ImageEnMView1");
-    ImageEnMView1->setViewMode(QListView::IconMode);
-    ImageEnMView1->setIconSize(QSize(100, 100));
-    ImageEnMView1->setSpacing(4);
-    ImageEnMView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ImageEnMView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ImageEnMView1->setMinimumWidth(0);
+    ImageEnMView1 = named(new GalleryView(pnlObjects), "ImageEnMView1");
     v->addWidget(ImageEnMView1, 1);
     return pnlObjects;
 }

@@ -427,3 +427,7 @@ QByteArray encodeJpegFor(const QString& path, const QImage& picture, qsizetype r
 void saveJpeg(const QString& path, const QImage& picture) { writeFileReplacing(path, encode(picture, path)); }
 
 } // namespace PictureIO
+
+QByteArray PictureIO::readPictureFile(const QString& path) { return readWholeFile(path); }
+
+QString PictureIO::cannotOpen(const QString& path, const QString& reason) { return openFailed(path, reason); }

@@ -70,4 +70,15 @@ QByteArray encodeJpegFor(const QString& path, const QImage& picture, qsizetype r
 // Encodes, then replaces the file so that a failure leaves the old one whole.
 void saveJpeg(const QString& path, const QImage& picture);
 
+// The whole content of a picture file; a missing, empty or unreadable file, a
+// folder or a device is a LumacetError naming the file.
+QByteArray readPictureFile(const QString& path);
+// "Cannot open the picture "path": reason."
+QString cannotOpen(const QString& path, const QString& reason);
+
+// PNG over libpng, from a file's content (path names it in messages). A picture
+// with transparency comes back as Format_ARGB32 (straight alpha), any other as
+// Format_RGB32. Damaged data and pictures above MaxPixels are LumacetErrors.
+QImage decodePng(const QByteArray& data, const QString& path);
+
 } // namespace PictureIO

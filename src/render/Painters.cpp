@@ -142,8 +142,3 @@ void TfrmLumacet_Main::PaintGrid(Layer& layer, QImage& buffer, const QRectF& loc
         return;
     DrawGridObject(buffer, *grid, layer.location(), BufferOffset(layer, location));
 }
-
-void TfrmLumacet_Main::PaintPictureLayer(Layer&, QImage&, const QRectF&)
-{
-    // Picture objects draw their own bitmap; nothing to add yet.
-}

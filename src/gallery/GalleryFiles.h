@@ -1,0 +1,15 @@
+#pragma once
+// Where the gallery's pictures come from and which files it lists.
+#include <QString>
+#include <QStringList>
+
+// The folder "ImageObjects" beside the executable (JoinPath(AppFolder, "ImageObjects")),
+// unless a test has set a folder of its own.
+QString GalleryFolder();
+// Tests point the gallery at a folder they made; an empty folder restores the rule.
+void SetGalleryFolderOverride(const QString& folder);
+
+// The names of the picture files in folder, in the order the file system lists them:
+// files only (no folders, no hidden files, no "." or ".."), whose extension, in any
+// case, names a format the picture loader reads. A missing folder lists nothing.
+QStringList ListGalleryFiles(const QString& folder);

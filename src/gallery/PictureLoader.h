@@ -1,0 +1,30 @@
+#pragma once
+// Reading a gallery picture: the format comes from the file's extension and, when
+// that does not tell, from the file's first bytes.
+#include "objects/ImageClasses.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+enum class PictureFormat { Unknown, Jpeg, Png, Bmp };
+
+// By the extension, in any case: .jpg .jpeg .jpe .jfif, .png, .bmp .dib.
+PictureFormat FormatFromExtension(const QString& fileName);
+// By the signature at the start of the content.
+PictureFormat FormatFromContent(const QByteArray& head);
+
+// The picture of a gallery file: Format_RGB32, or Format_ARGB32 (straight alpha)
+// when it has transparency. A file that cannot be read or decoded is a
+// LumacetError whose message names the file. A file whose extension promises one
+// format while its content is another is read by its content.
+QImage LoadGalleryPicture(const QString& path);
+
+// A thumbnail that fits side x side, keeping the aspect; small pictures are not
+// enlarged. Reduced with a linear filter.
+QImage MakeThumbnail(const QImage& picture, int side);
+
+// The image a picture object's layer shows: the picture with every pixel of exactly
+// the transparent colour, and every fully transparent pixel, left out (alpha 0);
+// every other pixel opaque. Format_ARGB32.
+QImage PictureLayerImage(const QImage& picture, TColor transparentColor);

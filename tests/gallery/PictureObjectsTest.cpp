@@ -1,0 +1,299 @@
+// The gallery and picture objects, driven through the real main window with a
+// gallery folder made by each test.
+#include "app/MainWindowFixture.h"
+#include "app/Common.h"
+#include "gallery/GalleryFiles.h"
+#include "gallery/GalleryModel.h"
+#include "gallery/GalleryView.h"
+
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class PictureObjectsTest : public MainWindowTest {
+protected:
+    QTemporaryDir gallery;
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        SetGalleryFolderOverride(gallery.path());
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        SetGalleryFolderOverride(QString());
+    }
+
+    void addPicture(const char* name, const QImage& picture)
+    {
+        ASSERT_TRUE(picture.save(gallery.filePath(QString::fromLatin1(name)), "PNG"));
+    }
+
+    GalleryView* galleryView() const { return control<GalleryView>("ImageEnMView1"); }
+    QSpinBox* widthField() const { return control<QSpinBox>("spinImageObjectWidth"); }
+    QSpinBox* heightField() const { return control<QSpinBox>("spinImageObjectHeight"); }
+    QTimer* sizingTimer() const { return control<QTimer>("tmrImageObjectSizing"); }
+
+    void doubleClickGallery()
+    {
+        GalleryView* g = galleryView();
+        const QModelIndex first = g->model()->index(0, 0);
+        const QPoint at = first.isValid() ? g->visualRect(first).center() : QPoint(5, 5);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // Sends a drag over the picture and a drop, carrying data from source (none: a
+    // drag from outside the editor). Returns whether the view accepted the drag.
+    bool dropOnPicture(QObject* source, QPoint at)
+    {
+        QWidget* view = window->view();
+        std::unique_ptr<QMimeData> data(source ? new GalleryDragData(source) : new QMimeData);
+        if (!source)
+            data->setText(QStringLiteral("outside"));
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &drop);
+        return enter.isAccepted();
+    }
+
+    void typeInto(QSpinBox* field, const QString& text)
+    {
+        field->findChild<QLineEdit*>()->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
+    }
+
+    bool waitForSizingTimer() { return QTest::qWaitFor([&] { return !sizingTimer()->isActive(); }, 5000); }
+
+    TImageBitmap* objectAt(int i) { return static_cast<TImageBitmap*>(window->imageObjects().Items(i)); }
+};
+
+} // namespace
+
+TEST_F(PictureObjectsTest, EmptyOrMissingGalleryCreatesNothing)
+{
+    for (bool missing : {false, true}) {
+        QTemporaryDir dir;
+        SetGalleryFolderOverride(missing ? dir.filePath(QStringLiteral("gone")) : dir.path());
+        open(writeJpeg(QStringLiteral("p.jpg"), 640, 480));
+        EXPECT_EQ(galleryView()->model()->rowCount(), 0);
+        EXPECT_TRUE(galleryView()->selectedPath().isEmpty());
+        doubleClickGallery();
+        EXPECT_TRUE(dropOnPicture(galleryView(), QPoint(10, 10)));
+        EXPECT_EQ(window->imageObjects().Count(), 0);
+        EXPECT_EQ(window->changeCounter(), 0);
+        EXPECT_FALSE(applyEnabled());
+        EXPECT_TRUE(boxes.empty());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PictureObjectsTest, FillsOnShowSelectsFirstAndMakesThumbnails)
+{
+    addPicture("one.png", testpics::filled(300, 150, 0xFF2080C0));
+    addPicture("two.png", testpics::filled(48, 32, 0xFFC02020));
+    open();
+    GalleryView* g = galleryView();
+    ASSERT_EQ(g->model()->rowCount(), 2);
+    QStringList names{g->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+                      g->model()->index(1, 0).data(Qt::ToolTipRole).toString()};
+    EXPECT_EQ(g->selectedPath(), JoinPath(gallery.path(), names[0]));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"one.png", "two.png"}));
+    EXPECT_EQ(g->selectionMode(), QAbstractItemView::SingleSelection);
+    // Asking for a thumbnail makes it on a worker; it arrives fitted to the cell.
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex i = g->model()->index(row, 0);
+        i.data(GalleryModel::ThumbnailRole);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return i.data(GalleryModel::ThumbnailStateRole).toInt() == int(GalleryModel::ThumbnailState::Ready); },
+            5000));
+        const QSize size = i.data(GalleryModel::ThumbnailRole).value<QImage>().size();
+        EXPECT_EQ(size, i.data(Qt::ToolTipRole).toString() == u"one.png" ? QSize(100, 50) : QSize(48, 32));
+    }
+}
+
+TEST_F(PictureObjectsTest, PlacesTheSelectedPictureCentredAtTheRememberedSize)
+{
+    const struct {
+        int pictureW, pictureH, dimW, dimH;
+        QRectF rect;
+        int fieldW, fieldH;
+    } cases[] = {
+        {640, 480, 100, 0, QRectF(QPointF(270, 190), QPointF(370, 290)), 100, 100},
+        {640, 481, 101, 0, QRectF(QPointF(269.5, 189.5), QPointF(370.5, 290.5)), 101, 101},
+        {300, 200, 500, 400, QRectF(QPointF(0, 0), QPointF(300, 200)), 300, 200},
+        {640, 480, 0, 0, QRectF(QPointF(192, 112), QPointF(448, 368)), 256, 256},
+        {200, 100, 0, 0, QRectF(QPointF(0, 0), QPointF(200, 100)), 200, 100},
+    };
+    addPicture("stamp.png", testpics::gradient(48, 32));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pictureW << "x" << c.pictureH << " size " << c.dimW << "/" << c.dimH);
+        open(writeJpeg(QStringLiteral("p.jpg"), c.pictureW, c.pictureH));
+        window->bitmapDefaults().FDimW = c.dimW;
+        window->bitmapDefaults().FDimH = c.dimH;
+        doubleClickGallery();
+        ASSERT_EQ(window->imageObjects().Count(), 1);
+        const TImageBitmap* object = objectAt(0);
+        EXPECT_EQ(object->FKind, okBitmap);
+        EXPECT_EQ(object->FTransparentColor, clWhite);
+        EXPECT_TRUE(testpics::samePixels(object->FPicture, testpics::gradient(48, 32)));
+        EXPECT_EQ(object->FDimW, c.dimW);
+        EXPECT_EQ(object->FDimH, c.dimH);
+        Layer* layer = window->view()->layers().at(0);
+        EXPECT_EQ(layer->type(), Layer::Type::Bitmap);
+        EXPECT_EQ(layer->location(), c.rect);
+        EXPECT_EQ(window->selectedLayer(), layer);
+        EXPECT_EQ(visibleTab(), QStringLiteral("TabSheet_ImageObject"));
+        EXPECT_EQ(control<QPushButton>("Btn_DeleteObject")->text(), QStringLiteral("Delete Image Object..."));
+        EXPECT_EQ(window->rubberBand()->handles(), 15u);
+        EXPECT_EQ(window->changeCounter(), 1);
+        EXPECT_TRUE(applyEnabled());
+        // The size fields and the remembered size take the new object's size at once.
+        EXPECT_EQ(widthField()->value(), c.fieldW);
+        EXPECT_EQ(heightField()->value(), c.fieldH);
+        EXPECT_EQ(window->bitmapDefaults().FDimW, c.fieldW);
+        EXPECT_EQ(window->bitmapDefaults().FDimH, c.fieldH);
+        EXPECT_FALSE(sizingTimer()->isActive());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PictureObjectsTest, DropFromTheGalleryEqualsDoubleClickAndOthersAreRefused)
+{
+    addPicture("stamp.png", testpics::gradient(48, 32));
+    open(writeJpeg(QStringLiteral("p.jpg"), 640, 480));
+    EXPECT_FALSE(dropOnPicture(nullptr, QPoint(600, 50)));
+    EXPECT_FALSE(dropOnPicture(window.get(), QPoint(600, 50))); // our kind of data, but not from the gallery
+    EXPECT_EQ(window->imageObjects().Count(), 0);
+
+    EXPECT_TRUE(dropOnPicture(galleryView(), QPoint(600, 50)));
+    doubleClickGallery();
+    ASSERT_EQ(window->imageObjects().Count(), 2);
+    EXPECT_EQ(window->view()->layers().at(0)->location(), QRectF(QPointF(270, 190), QPointF(370, 290)));
+    EXPECT_EQ(window->view()->layers().at(1)->location(), window->view()->layers().at(0)->location());
+    EXPECT_EQ(window->changeCounter(), 2);
+}
+
+TEST_F(PictureObjectsTest, TypedSizeAppliesOnceHalfASecondAfterTheLastChange)
+{
+    addPicture("stamp.png", testpics::gradient(48, 32));
+    open(writeJpeg(QStringLiteral("p.jpg"), 640, 480));
+    doubleClickGallery();
+    Layer* layer = window->view()->layers().at(0);
+    const QRectF before = layer->location();
+
+    typeInto(widthField(), QStringLiteral("150"));
+    EXPECT_TRUE(sizingTimer()->isActive());
+    EXPECT_EQ(sizingTimer()->interval(), 500);
+    typeInto(heightField(), QStringLiteral("80"));
+    // No event has run between the keystrokes: nothing has been applied yet.
+    EXPECT_EQ(layer->location(), before);
+    EXPECT_GT(sizingTimer()->remainingTime(), 300);
+    ASSERT_TRUE(waitForSizingTimer());
+    EXPECT_EQ(layer->location(), QRectF(before.topLeft(), QSizeF(150, 80)));
+    EXPECT_EQ(window->rubberBand()->location(), layer->location());
+    EXPECT_EQ(objectAt(0)->FDimW, 150);
+    EXPECT_EQ(objectAt(0)->FDimH, 80);
+
+    doubleClickGallery();
+    ASSERT_EQ(window->imageObjects().Count(), 2);
+    EXPECT_EQ(window->view()->layers().at(1)->location().size(), QSizeF(150, 80));
+}
+
+TEST_F(PictureObjectsTest, SizesThatAreNotPositiveNumbersAreIgnored)
+{
+    addPicture("stamp.png", testpics::gradient(48, 32));
+    open(writeJpeg(QStringLiteral("p.jpg"), 640, 480));
+    doubleClickGallery();
+    Layer* layer = window->view()->layers().at(0);
+    const QRectF before = layer->location();
+    for (const char* text : {"0", "-5", "-", ""}) {
+        typeInto(widthField(), QString::fromLatin1(text));
+        EXPECT_TRUE(sizingTimer()->isActive()) << text;
+        ASSERT_TRUE(waitForSizingTimer());
+        EXPECT_EQ(layer->location(), before) << text;
+        EXPECT_EQ(window->bitmapDefaults().FDimW, 100) << text;
+    }
+}
+
+TEST_F(PictureObjectsTest, FrameResizeShowsRoundedSizeWithoutStartingTheTimer)
+{
+    addPicture("stamp.png", testpics::gradient(48, 32));
+    open(writeJpeg(QStringLiteral("p.jpg"), 640, 480));
+    doubleClickGallery();
+    typeInto(widthField(), QStringLiteral("7")); // a pending period that the paint must end
+    ASSERT_TRUE(sizingTimer()->isActive());
+    const struct {
+        double w, h;
+        int fieldW, fieldH;
+    } cases[] = {{120.5, 60, 120, 60}, {121.5, 60.5, 122, 60}, {33.4, 80.6, 33, 81}};
+    for (const auto& c : cases) {
+        const QPointF topLeft = window->rubberBand()->location().topLeft();
+        window->rubberBand()->setLocation(QRectF(topLeft, QSizeF(c.w, c.h)));
+        window->view()->grab(); // paints the layers
+        EXPECT_EQ(widthField()->value(), c.fieldW) << c.w;
+        EXPECT_EQ(heightField()->value(), c.fieldH) << c.h;
+        EXPECT_EQ(window->bitmapDefaults().FDimW, c.fieldW);
+        EXPECT_EQ(window->bitmapDefaults().FDimH, c.fieldH);
+        EXPECT_FALSE(sizingTimer()->isActive());
+    }
+}
+
+TEST_F(PictureObjectsTest, WhiteShowsThePictureBelowAndEverythingElseCovers)
+{
+    // Left half pure white, right half one step off white (0x00FEFFFF), a red row below.
+    QImage stamp(40, 10, QImage::Format_RGB32);
+    stamp.fill(0xFFFFFFFF);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 20; x < 40; ++x)
+            stamp.setPixel(x, y, y < 5 ? 0xFFFFFFFE : 0xFFFF0000);
+    addPicture("stamp.png", stamp);
+    const QString file = writeJpeg(QStringLiteral("p.jpg"), 640, 480);
+    open(file);
+    window->bitmapDefaults().FDimW = 40;
+    window->bitmapDefaults().FDimH = 10;
+    doubleClickGallery();
+    ASSERT_EQ(window->view()->layers().at(0)->location(), QRectF(QPointF(300, 235), QPointF(340, 245)));
+    QImage painted(640, 480, QImage::Format_RGB32);
+    window->view()->paintInto(painted, painted.rect());
+    const QImage below = window->view()->bitmap();
+    EXPECT_EQ(painted.pixel(305, 237), below.pixel(305, 237));
+    EXPECT_EQ(painted.pixel(305, 243), below.pixel(305, 243));
+    EXPECT_EQ(painted.pixel(335, 237), 0xFFFFFFFEu);
+    EXPECT_EQ(painted.pixel(335, 243), 0xFFFF0000u);
+
+    // The saved picture carries the placed stamp.
+    click("btnApply");
+    const QImage saved = PictureIO::loadJpeg(file).picture;
+    EXPECT_NEAR(qRed(saved.pixel(330, 242)), 255, 40);
+    EXPECT_LT(qGreen(saved.pixel(330, 242)), 60);
+    EXPECT_TRUE(testpics::samePixels(saved.copy(302, 235, 4, 2), below.copy(302, 235, 4, 2), 24));
+}
+
+TEST_F(PictureObjectsTest, UnreadableGalleryFileIsNamedAndCreatesNothing)
+{
+    QFile bad(gallery.filePath(QStringLiteral("broken.png")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    open(writeJpeg(QStringLiteral("p.jpg"), 640, 480));
+    doubleClickGallery();
+    EXPECT_EQ(window->imageObjects().Count(), 0);
+    EXPECT_EQ(window->view()->layers().count(), 0);
+    EXPECT_EQ(window->changeCounter(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, msg::Type::Error);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("broken.png"))) << qPrintable(boxes[0].text);
+}

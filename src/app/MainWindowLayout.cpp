@@ -2,6 +2,8 @@
 // the tests know it, and connects them to their handlers.
 #include "app/Lumacet_Main.h"
 
+#include "app/Accessibility.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -87,6 +89,8 @@ void TfrmLumacet_Main::BuildLayout()
 
     outer->addWidget(BuildBottomPanel());
     BuildMenus();
+    DescribeButtons(this);
+    ApplyTabOrder(this);
 
     Image321->setOnMouseDown([this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPointF p, Layer* l) {
         Image321MouseDown(b, s, p, l);

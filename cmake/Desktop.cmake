@@ -38,6 +38,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_STRIP_FILES ON) # the debugging information stays in the build
 # Linked libraries are found by dpkg-shlibdeps; the platform plugins are loaded at run
 # time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -14,6 +14,16 @@ foreach(file IN LISTS expected)
   endif()
 endforeach()
 
+# The starter gallery of the build, when it has one, is installed whole.
+if(IS_DIRECTORY ${BUILD_DIR}/ImageObjects)
+  file(GLOB pictures RELATIVE ${BUILD_DIR}/ImageObjects ${BUILD_DIR}/ImageObjects/*)
+  foreach(picture IN LISTS pictures)
+    if(NOT EXISTS ${PREFIX}/share/lumacet/ImageObjects/${picture})
+      message(FATAL_ERROR "gallery picture not installed: ${picture}")
+    endif()
+  endforeach()
+endif()
+
 # Each PNG must be a PNG of the size its folder names (width and height from the header).
 foreach(size IN LISTS ICON_SIZES)
   set(png ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/lumacet.png)

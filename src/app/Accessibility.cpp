@@ -4,6 +4,12 @@
 #include <QWidget>
 
 namespace {
+struct ButtonDescription {
+    const char* objectName;
+    const char* hint;           // the tool tip
+    const char* accessibleName; // what the button makes or does, in words
+};
+
 // Hints are the program's own texts; the names say in words what the glyph shows.
 constexpr ButtonDescription Descriptions[] = {
     {"SpBtn_ArrowUR", "Arrow Up Right", "New arrow, up and right"},
@@ -45,8 +51,6 @@ constexpr const char* Order[] = {
 };
 } // namespace
 
-std::span<const ButtonDescription> ButtonDescriptions() { return Descriptions; }
-
 void DescribeButtons(QWidget* window)
 {
     for (const ButtonDescription& d : Descriptions) {
@@ -56,8 +60,6 @@ void DescribeButtons(QWidget* window)
         }
     }
 }
-
-std::span<const char* const> TabOrder() { return Order; }
 
 void ApplyTabOrder(QWidget* window)
 {

@@ -1,24 +1,13 @@
 #pragma once
 // What the window's buttons say to a screen reader and in their tool tips, and the
-// order in which the keyboard walks the controls.
-#include <span>
+// order in which the keyboard walks the controls: one table each (Accessibility.cpp).
 
 class QWidget;
 
-struct ButtonDescription {
-    const char* objectName;
-    const char* hint;           // the tool tip
-    const char* accessibleName; // what the button makes or does, for screen readers
-};
-
-// Every button that shows a glyph rather than words, and the few that need more than
-// their caption.
-std::span<const ButtonDescription> ButtonDescriptions();
-// Gives each described button of window its tool tip and accessible name.
+// Gives every button that shows a glyph rather than words (and the few that need
+// more than their caption) its tool tip and a spoken name that says what it makes.
 void DescribeButtons(QWidget* window);
 
-// The keyboard's order through the window's controls, by object name: the
-// properties panel comes first as built, then the left panel top to bottom, the
-// gallery and the bottom buttons.
-std::span<const char* const> TabOrder();
+// The keyboard's order through the window's controls: the properties panel first as
+// built, then the left panel top to bottom, the gallery and the bottom buttons.
 void ApplyTabOrder(QWidget* window);

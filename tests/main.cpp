@@ -1,3 +1,5 @@
+#include "app/HighDpi.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -34,10 +36,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     // Fixed DPI and fonts, so that sizes measured in tests do not depend on the machine.
     qputenv("QT_FONT_DPI", "96");
-    qputenv("QT_SCALE_FACTOR", "1");
+    // One screen scale per process; the high-DPI save test is run once per scale (LUMACET_TEST_SCALE).
+    const QByteArray scale = qgetenv("LUMACET_TEST_SCALE");
+    qputenv("QT_SCALE_FACTOR", scale.isEmpty() ? QByteArray("1") : scale);
     std::signal(SIGXFSZ, SIG_IGN);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    UseScaleIndependentTextHinting(); // as the editor does: text in pictures ignores the screen's scale
     testing::UnitTest::GetInstance()->listeners().Append(new FreshUserFolders);
     return RUN_ALL_TESTS();
 }

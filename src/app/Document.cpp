@@ -3,6 +3,7 @@
 #include "app/Lumacet_Main.h"
 
 #include "adjust/Orientation.h"
+#include "app/FileTypes.h"
 
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
@@ -16,16 +17,6 @@
 
 namespace {
 const QString ImageFilter = QStringLiteral("Image Files (*.jpg)");
-
-bool HasJpegExtension(const QString& path)
-{
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < 0)
-        return false;
-    const QString ext = path.mid(dot);
-    return ext.compare(QStringLiteral(".jpg"), Qt::CaseInsensitive) == 0
-        || ext.compare(QStringLiteral(".jpeg"), Qt::CaseInsensitive) == 0;
-}
 
 // Tests answer the file dialogs the way they answer message boxes.
 std::function<QString(bool save, const QString& preset)>& FileDialogScript()
@@ -47,8 +38,7 @@ void TfrmLumacet_Main::setChangeCounter(int counter) { btnApply->setProperty("Ta
 bool TfrmLumacet_Main::LoadImageFile(const QString& path)
 {
     if (!HasJpegExtension(path)) {
-        msg::show(msg::Type::Error, QStringLiteral("The internal image editor only supports JPG file types."),
-                  msg::Ok);
+        msg::show(msg::Type::Error, UnsupportedFileTypeMessage(), msg::Ok);
         closeMainWindow();
         return false;
     }

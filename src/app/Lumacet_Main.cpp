@@ -50,6 +50,7 @@ QString CaughtErrorMessage()
 TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent) : QMainWindow(parent)
 {
     BuildLayout();
+    setAcceptDrops(true); // a JPEG dropped from the file manager opens as File > Open does
     // The gallery width the user chose is the one kept: a window narrower than the
     // fixed panels squeezes the gallery, and that width is the layout's, not theirs.
     connect(splImageObjects, &QSplitter::splitterMoved, this, [this] {

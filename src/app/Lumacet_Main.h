@@ -82,6 +82,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    // Files dropped from a file manager (app/FileDrop.cpp)
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Lifecycle (app/Lumacet_Main.cpp)
@@ -115,6 +119,7 @@ private:
     void btnCancelClick();
     void setChangeCounter(int counter);
     void RemoveAllLayers();
+    void OpenDroppedFile(const QString& path);
 
     // Adjustment pipeline (adjust/AdjustHandlers.cpp)
     void tbBCSChange();

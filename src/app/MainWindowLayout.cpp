@@ -3,6 +3,7 @@
 #include "app/Lumacet_Main.h"
 
 #include "gallery/GalleryView.h"
+#include "app/Accessibility.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -89,6 +90,8 @@ void TfrmLumacet_Main::BuildLayout()
 
     outer->addWidget(BuildBottomPanel());
     BuildMenus();
+    DescribeButtons(this);
+    ApplyTabOrder(this);
 
     Image321->setOnMouseDown([this](Qt::MouseButton b, Qt::KeyboardModifiers s, QPointF p, Layer* l) {
         Image321MouseDown(b, s, p, l);

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString GalleryFolder(const QString& appFolder)
+QString ShippedGalleryFolder(const QString& appFolder)
 {
     const QString beside = JoinPath(appFolder, QStringLiteral("ImageObjects"));
     if (QFileInfo(beside).isDir())
@@ -17,5 +17,3 @@ QString GalleryFolder(const QString& appFolder)
         return installed;
     return beside;
 }
-
-QString GalleryFolder() { return GalleryFolder(AppFolder); }

@@ -6,6 +6,4 @@
 // (a build tree, or a copy of the program with its pictures), else the installed
 // data folder share/lumacet/ImageObjects next to the executable's bin/ folder, else
 // the folder beside the executable. appFolder: the executable's folder.
-QString GalleryFolder(const QString& appFolder);
-// The same for the running program (AppFolder).
-QString GalleryFolder();
+QString ShippedGalleryFolder(const QString& appFolder);

@@ -1,6 +1,7 @@
 #include "gallery/GalleryFiles.h"
 
 #include "app/Common.h"
+#include "app/InstallPaths.h"
 #include "gallery/PictureLoader.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ QString& folderOverride()
 QString GalleryFolder()
 {
     const QString& folder = folderOverride();
-    return folder.isEmpty() ? JoinPath(AppFolder, QStringLiteral("ImageObjects")) : folder;
+    return folder.isEmpty() ? ShippedGalleryFolder(AppFolder) : folder;
 }
 
 void SetGalleryFolderOverride(const QString& folder) { folderOverride() = folder; }

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The folder "ImageObjects" beside the executable (JoinPath(AppFolder, "ImageObjects")),
-// unless a test has set a folder of its own.
+// or the installed one when there is none beside it, unless a test has set a folder of its own.
 QString GalleryFolder();
 // Tests point the gallery at a folder they made; an empty folder restores the rule.
 void SetGalleryFolderOverride(const QString& folder);

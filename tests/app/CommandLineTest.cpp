@@ -101,8 +101,8 @@ TEST(InstallPaths, GalleryBesideTheProgramThenInstalledThenBeside)
         }
         const QString want = root.filePath(QLatin1String(c.want));
         // The executable's folder comes with a trailing separator, or without.
-        EXPECT_EQ(GalleryFolder(AddTrailingBackslash(root.filePath(QStringLiteral("bin")))), want);
-        EXPECT_EQ(GalleryFolder(root.filePath(QStringLiteral("bin"))), want);
+        EXPECT_EQ(ShippedGalleryFolder(AddTrailingBackslash(root.filePath(QStringLiteral("bin")))), want);
+        EXPECT_EQ(ShippedGalleryFolder(root.filePath(QStringLiteral("bin"))), want);
     }
     // A file of that name is no gallery.
     QTemporaryDir prefix;
@@ -110,5 +110,5 @@ TEST(InstallPaths, GalleryBesideTheProgramThenInstalledThenBeside)
     ASSERT_TRUE(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("share/lumacet/ImageObjects")));
     QFile file(root.filePath(QStringLiteral("bin/ImageObjects")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    EXPECT_EQ(GalleryFolder(root.filePath(QStringLiteral("bin"))), root.filePath(QStringLiteral("share/lumacet/ImageObjects")));
+    EXPECT_EQ(ShippedGalleryFolder(root.filePath(QStringLiteral("bin"))), root.filePath(QStringLiteral("share/lumacet/ImageObjects")));
 }

@@ -3,6 +3,7 @@
 // draws the shape through the shared drawing routines.
 #include "app/Lumacet_Main.h"
 
+#include "platform/LayerPaint.h"
 #include "render/Rounding.h"
 #include "render/ShapePainters.h"
 
@@ -119,6 +120,7 @@ void TfrmLumacet_Main::PaintText(Layer& layer, QImage& buffer, const QRectF& loc
     if (!text)
         return;
     QPainter p(&buffer);
+    p.setTransform(LayerPaintTransform());
     QFont font(text->FFontName);
     font.setPointSize(qMax(1, text->FSize));
     font.setBold(text->FStyle & 1);
@@ -137,6 +139,7 @@ void TfrmLumacet_Main::PaintGrid(Layer& layer, QImage& buffer, const QRectF& loc
     if (!grid || grid->FDimensions <= 0)
         return;
     QPainter p(&buffer);
+    p.setTransform(LayerPaintTransform());
     p.setPen(QPen(QColor::fromRgb(colorToARGB(grid->FLineColor)), grid->FLineWidth));
     const int n = grid->FDimensions;
     for (int i = 0; i <= n; ++i) {

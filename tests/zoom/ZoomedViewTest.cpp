@@ -165,7 +165,11 @@ TEST_P(ZoomedView, ScreenShowsThePictureAndLayersWhereTheyMap)
 
     // Any exposed part paints the same pixels as the whole: shapes do not shift with
     // the part's origin (antialiased edges may differ by a shade).
-    for (const QRect part : {QRect(3, 7, 61, 45), QRect(size.width() / 3, size.height() / 4, 37, 29)}) {
+    // The second part starts at a fraction of a picture pixel at 67 % and crosses the
+    // shape's top-left corner at every scale.
+    const QPoint corner = scene.screen({100, 80}).toPoint() - QPoint(4, 4);
+    for (const QRect part : {QRect(3, 7, 61, 45), QRect(corner, QSize(40, 40)),
+                             QRect(size.width() / 3, size.height() / 4, 37, 29)}) {
         QImage piece(part.size(), QImage::Format_RGB32);
         scene.view.paintScreen(piece, part);
         const QImage expected = whole.copy(part);

@@ -143,7 +143,10 @@ void ViewZoom::WriteFitChoice(Registry& registry) const { registry.WriteBool(Fit
 
 bool ViewZoom::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_scroll || !m_view)
+    // Only these two events are looked at: the watched widgets send others while they
+    // are being destroyed, when they must not be touched.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Resize && type != QEvent::Wheel) || !m_scroll || !m_view)
         return false;
     QWidget* viewport = m_scroll->viewport();
     if (event->type() == QEvent::Resize && watched == viewport && m_fitting) {

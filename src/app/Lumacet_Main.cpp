@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "support/AppIcon.h"
+#include "zoom/ViewZoom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,6 +52,8 @@ TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent
 {
     BuildLayout();
     setAcceptDrops(true); // a JPEG dropped from the file manager opens as File > Open does
+    FViewZoom = new ViewZoom(Image321, ScrollBox1, this);
+    FViewZoom->Install(menuBar(), "mnuHelp", sPanel1);
     // The gallery width the user chose is the one kept: a window narrower than the
     // fixed panels squeezes the gallery, and that width is the layout's, not theirs.
     connect(splImageObjects, &QSplitter::splitterMoved, this, [this] {
@@ -117,6 +120,7 @@ void TfrmLumacet_Main::ReadWindowPlacement()
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, DesignedWidth, DesignedHeight);
     qint32 top = 0, left = 0, width = 0, height = 0, panelWidth = 0;
     bool collapsed = false;
+    bool fitToWindow = false;
     try {
         Registry registry;
         registry.OpenKey(AppWindowKey, true);
@@ -126,6 +130,7 @@ void TfrmLumacet_Main::ReadWindowPlacement()
         ReadIntegerDef(registry, QStringLiteral("Height"), height, this->height());
         ReadIntegerDef(registry, QStringLiteral("State"), FSavedWindowState, 0);
         ReadIntegerDef(registry, QStringLiteral("ImageObjectPanelWidth"), panelWidth, 125);
+        fitToWindow = ViewZoom::ReadFitChoice(registry);
         if (registry.OpenKey(SplitterKey, false) && registry.ValueExists(QStringLiteral("Collapsed")))
             collapsed = registry.ReadBool(QStringLiteral("Collapsed"));
         registry.Flush();
@@ -143,6 +148,7 @@ void TfrmLumacet_Main::ReadWindowPlacement()
     splImageObjects->setSizes({DesignedWidth, collapsed ? 0 : FPanelWidth});
     SetFormBoundsOnDesktop(this, left, top, width, height);
     FPlacement = QRect(pos(), size()); // the fitted outer rectangle, applied again once the frame is known
+    FViewZoom->SetFitChosen(fitToWindow);
 }
 
 void TfrmLumacet_Main::showEvent(QShowEvent* event)
@@ -236,6 +242,7 @@ void TfrmLumacet_Main::WriteWindowPlacement(Registry& registry)
     }
     const bool collapsed = splImageObjects->sizes().value(1) == 0;
     registry.WriteInteger(QStringLiteral("ImageObjectPanelWidth"), qMax(SplitterMinSize, FPanelWidth));
+    FViewZoom->WriteFitChoice(registry);
     registry.OpenKey(SplitterKey, true);
     registry.WriteBool(QStringLiteral("Collapsed"), collapsed);
 }

@@ -35,6 +35,7 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class Registry;
+class ViewZoom;
 struct AnnotationDefaultObjects;
 
 // Tests answer File > Open and Save As with this script (save: true for Save As;
@@ -267,6 +268,7 @@ private:
     RubberBandLayer* FRubberBand = nullptr;
     bool FShown = false;
     bool FInFormShow = false;
+    ViewZoom* FViewZoom = nullptr; // the View menu and the view's scale; owned as a child
     int FPanelWidth = 125; // gallery width the user chose, kept while it is closed or squeezed
     QRect FPlacement; // outer rectangle read at creation
     bool FPlacementFramed = false;

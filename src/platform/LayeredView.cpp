@@ -2,12 +2,18 @@
 // hands the mouse to the layer under it.
 #include "platform/LayeredView.h"
 
+#include "platform/LayerPaint.h"
+#include "zoom/ReducedPicture.h"
+#include "zoom/ZoomSteps.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 #include <stdexcept>
 
 LayeredView::LayeredView(QWidget* parent) : QWidget(parent), m_layers(this)
@@ -25,25 +31,102 @@ void LayeredView::setBitmap(QImage bitmap)
 {
     if (!bitmap.isNull() && bitmap.format() != QImage::Format_RGB32)
         bitmap = bitmap.convertToFormat(QImage::Format_RGB32);
+    const QSize before = m_bitmap.size();
     m_bitmap = std::move(bitmap);
-    setFixedSize(m_bitmap.size());
+    m_reduced = QImage();
+    setFixedSize(sizeHint());
+    update();
+    if (m_bitmap.size() != before)
+        Q_EMIT pictureSizeChanged();
+}
+
+QSize LayeredView::sizeHint() const { return zoom::ScaledSize(m_bitmap.size(), m_scale); }
+
+void LayeredView::setScale(double scale)
+{
+    scale = std::clamp(scale, zoom::MinScale, zoom::MaxScale);
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    m_reduced = QImage();
+    setFixedSize(sizeHint());
     update();
 }
 
 // ---------------------------------------------------------------- painting
 
+namespace {
+void requireDrawable(const QImage& buffer)
+{
+    const QImage::Format f = buffer.format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        throw std::invalid_argument("LayeredView::paintInto: the buffer must hold 32-bit pixels");
+}
+} // namespace
+
 void LayeredView::paintInto(QImage& buffer, const QRect& area)
 {
     if (buffer.isNull() || area.isEmpty())
         return;
-    const QImage::Format f = buffer.format();
-    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
-        throw std::invalid_argument("LayeredView::paintInto: the buffer must hold 32-bit pixels");
+    requireDrawable(buffer);
 
+    copyRows(buffer, m_bitmap, area, background());
+    paintLayers(buffer, ViewMapping{1, QPointF(area.topLeft())});
+}
+
+void LayeredView::paintScreen(QImage& buffer, const QRect& area)
+{
+    if (m_scale == 1) {
+        paintInto(buffer, area);
+        return;
+    }
+    if (buffer.isNull() || area.isEmpty())
+        return;
+    requireDrawable(buffer);
+    paintPictureScaled(buffer, area);
+    paintLayers(buffer, ViewMapping{m_scale, QPointF(area.topLeft())});
+}
+
+void LayeredView::paintPictureScaled(QImage& buffer, const QRect& area)
+{
+    if (m_scale < 1) {
+        // Reduced once per change of the picture or the scale, not on every paint.
+        if (m_reduced.isNull() && !m_bitmap.isNull())
+            m_reduced = zoom::ReducePicture(m_bitmap, m_scale);
+        copyRows(buffer, m_reduced, area, background());
+        return;
+    }
+    // Enlarged: each screen pixel shows the picture pixel under its centre.
+    const QRgb back = background();
     const QRect target(area.topLeft(), area.size().boundedTo(buffer.size()));
-    const QRect picturePart = target & m_bitmap.rect();
+    std::vector<int> columns(size_t(target.width()));
+    for (int x = 0; x < target.width(); ++x) {
+        const int px = int(std::floor((target.left() + x + 0.5) / m_scale));
+        columns[size_t(x)] = px < m_bitmap.width() ? px : -1;
+    }
+    for (int y = 0; y < target.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(buffer.scanLine(y));
+        const int py = int(std::floor((target.top() + y + 0.5) / m_scale));
+        if (py >= m_bitmap.height()) {
+            std::fill_n(row, target.width(), back);
+            continue;
+        }
+        const auto* src = reinterpret_cast<const QRgb*>(m_bitmap.constScanLine(py));
+        for (int x = 0; x < target.width(); ++x)
+            row[x] = columns[size_t(x)] >= 0 ? src[columns[size_t(x)]] : back;
+    }
+}
+
+QRgb LayeredView::background() const
+{
     // Beyond the picture's edge the view shows its background.
-    const QRgb background = palette().color(QPalette::Window).rgb() | 0xFF000000u;
+    return palette().color(QPalette::Window).rgb() | 0xFF000000u;
+}
+
+void LayeredView::copyRows(QImage& buffer, const QImage& source, const QRect& area, QRgb background)
+{
+    const QRect target(area.topLeft(), area.size().boundedTo(buffer.size()));
+    const QRect picturePart = target & source.rect();
     const int gapLeft = picturePart.isEmpty() ? target.width() : picturePart.left() - target.left();
     const int gapRight = picturePart.isEmpty() ? 0 : target.right() - picturePart.right();
     for (int y = 0; y < target.height(); ++y) {
@@ -54,25 +137,33 @@ void LayeredView::paintInto(QImage& buffer, const QRect& area)
             continue;
         }
         std::fill_n(row, gapLeft, background);
-        std::memcpy(row + gapLeft, reinterpret_cast<const QRgb*>(m_bitmap.constScanLine(pictureY)) + picturePart.left(),
+        std::memcpy(row + gapLeft, reinterpret_cast<const QRgb*>(source.constScanLine(pictureY)) + picturePart.left(),
                     size_t(picturePart.width()) * sizeof(QRgb));
         std::fill_n(row + gapLeft + picturePart.width(), gapRight, background);
     }
-
-    paintLayers(buffer, area.topLeft());
 }
 
-void LayeredView::paintLayers(QImage& buffer, QPoint offset)
+void LayeredView::paintLayers(QImage& buffer, const ViewMapping& mapping)
 {
+    // Painters draw in picture pixels moved by whole pixels (origin: the picture point
+    // their (0, 0) stands for); zoomed, the transform takes them onto the screen, the
+    // fraction of a picture pixel included, so any exposed part paints the same shape.
+    QPointF origin = mapping.shift;
+    QTransform transform;
+    if (mapping.scale != 1) {
+        origin = QPointF(std::floor(mapping.shift.x() / mapping.scale), std::floor(mapping.shift.y() / mapping.scale));
+        transform = QTransform(mapping.scale, 0, 0, mapping.scale, mapping.x(origin.x()), mapping.y(origin.y()));
+    }
+    const ScopedLayerPaintTransform scope(transform);
     // Every visible layer is painted, also one that lies outside the buffer: painters
     // may draw beyond their location, and they note the size of what they painted.
     for (int i = 0; i < m_layers.count(); ++i) {
         Layer* layer = m_layers.at(i);
         if (!layer->visible())
             continue;
-        layer->paint(buffer, offset);
+        layer->paint(buffer, mapping);
         if (layer->m_onPaint)
-            layer->m_onPaint(*layer, buffer, layer->location().translated(-QPointF(offset)));
+            layer->m_onPaint(*layer, buffer, layer->location().translated(-origin));
     }
 }
 
@@ -96,7 +187,7 @@ void LayeredView::paintEvent(QPaintEvent* event)
     if (exposed.isEmpty())
         return;
     QImage& buffer = screenBuffer(exposed.size());
-    paintInto(buffer, exposed);
+    paintScreen(buffer, exposed);
     QPainter painter(this);
     painter.drawImage(exposed.topLeft(), buffer);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The layered picture view: a 32-bit picture shown at scale 1, top-left aligned,
-// with a collection of layers above it (annotation objects and the selection
-// frame). It paints only what is visible, and can paint the picture and every
-// visible layer into any 32-bit image (the merge uses that path).
+// The layered picture view: a 32-bit picture shown top-left aligned, at scale 1
+// unless zoomed, with a collection of layers above it (annotation objects and the
+// selection frame). It paints only what is visible, and can paint the picture and
+// every visible layer into any 32-bit image at scale 1 (the merge uses that path).
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -15,6 +15,15 @@
 
 class LayeredView;
 class LayerCollection;
+
+// Picture coordinates to the pixels of a buffer being painted:
+// buffer = picture * scale - shift. The merge paints with scale 1.
+struct ViewMapping {
+    double scale = 1;
+    QPointF shift;
+    double x(double pictureX) const { return pictureX * scale - shift.x(); }
+    double y(double pictureY) const { return pictureY * scale - shift.y(); }
+};
 
 class Layer {
 public:
@@ -52,13 +61,14 @@ protected:
     Layer(LayerCollection* owner, Type type);
     void changed(); // asks the view to repaint
     static int nearestPixel(double v); // picture coordinate to whole pixel, halves to even
+    double viewScale() const; // screen pixels per picture pixel of the view showing the layer
 
 private:
     friend class LayerCollection;
     friend class LayeredView;
     virtual bool hitTest(QPointF picturePoint) const;
-    // Draws the layer into buffer; offset is the picture point at the buffer's (0, 0).
-    virtual void paint(QImage& buffer, QPointF offset);
+    // Draws the layer into buffer through the mapping.
+    virtual void paint(QImage& buffer, const ViewMapping& mapping);
     virtual void mouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPointF) {}
     virtual void mouseMove(Qt::KeyboardModifiers, QPointF) {}
     virtual void mouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPointF) {}
@@ -92,7 +102,7 @@ public:
     void setBitmap(const QImage& bitmap);
 
 private:
-    void paint(QImage& buffer, QPointF offset) override;
+    void paint(QImage& buffer, const ViewMapping& mapping) override;
     QImage m_bitmap;
 };
 
@@ -136,7 +146,7 @@ public:
 private:
     friend class LayerCollection;
     bool hitTest(QPointF picturePoint) const override;
-    void paint(QImage& buffer, QPointF offset) override;
+    void paint(QImage& buffer, const ViewMapping& mapping) override;
     void mouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPointF) override;
     void mouseMove(Qt::KeyboardModifiers, QPointF) override;
     void mouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPointF) override;
@@ -196,17 +206,30 @@ public:
     explicit LayeredView(QWidget* parent = nullptr);
     ~LayeredView() override;
 
-    // The displayed picture; the view takes its size (auto size, scale 1).
+    // The displayed picture; the view takes its size at the current scale.
     const QImage& bitmap() const { return m_bitmap; }
     void setBitmap(QImage bitmap);
     // Hands the picture's buffer to the caller, who gives it back with setBitmap; lets
     // a derive reuse the buffer instead of allocating a new one.
-    QImage takeBitmap() { return std::exchange(m_bitmap, QImage()); }
+    QImage takeBitmap()
+    {
+        m_reduced = QImage();
+        return std::exchange(m_bitmap, QImage());
+    }
 
     LayerCollection& layers() { return m_layers; }
+    // In picture pixels at every scale: new layers take their sizes from it.
     QRect clientRect() const { return QRect(0, 0, m_bitmap.width(), m_bitmap.height()); }
-    QPointF controlToBitmap(QPointF viewPoint) const { return viewPoint; }
+    QPointF controlToBitmap(QPointF viewPoint) const { return viewPoint / m_scale; }
+    QPointF bitmapToControl(QPointF picturePoint) const { return picturePoint * m_scale; }
     void invalidate() { update(); }
+
+    // Screen pixels per picture pixel; the view resizes to the scaled picture.
+    double scale() const { return m_scale; }
+    void setScale(double scale);
+    // Paints what the screen shows in the widget's rectangle area into buffer (the
+    // size of area): the picture at the current scale with every visible layer.
+    void paintScreen(QImage& buffer, const QRect& area);
 
     // Paints the picture, then every visible layer in stacking order through its
     // paint handler, into buffer; buffer's (0, 0) shows the picture point area.topLeft().
@@ -219,7 +242,11 @@ public:
     void setOnMouseDown(MouseHandler handler) { m_onMouseDown = std::move(handler); }
     void setOnMouseUp(MouseHandler handler) { m_onMouseUp = std::move(handler); }
 
-    QSize sizeHint() const override { return m_bitmap.size(); }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The picture's size in picture pixels changed (load, rotation, crop).
+    void pictureSizeChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -230,13 +257,18 @@ protected:
 private:
     friend class LayerCollection;
     void layerDestroying(Layer* layer);
-    void paintLayers(QImage& buffer, QPoint offset);
+    void paintLayers(QImage& buffer, const ViewMapping& mapping);
+    void paintPictureScaled(QImage& buffer, const QRect& area);
+    static void copyRows(QImage& buffer, const QImage& source, const QRect& area, QRgb background);
+    QRgb background() const;
     RubberBandLayer* frameOf(const Layer* layer) const;
     void finishPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPointF picturePoint);
     void hover(QPointF picturePoint);
     QImage& screenBuffer(QSize size);
 
     QImage m_bitmap;
+    double m_scale = 1;
+    QImage m_reduced; // the picture at m_scale below 1, made when first needed after a change
     LayerCollection m_layers;
     Layer* m_mouseLayer = nullptr; // the layer that got the press
     bool m_pressed = false;

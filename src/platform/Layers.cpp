@@ -42,6 +42,12 @@ int Layer::nearestPixel(double v)
     return int(std::nearbyint(std::clamp(v, -1e9, 1e9)));
 }
 
+double Layer::viewScale() const
+{
+    const LayeredView* view = m_collection ? m_collection->view() : nullptr;
+    return view ? view->scale() : 1.0;
+}
+
 void Layer::changed()
 {
     if (m_collection)
@@ -55,7 +61,7 @@ bool Layer::hitTest(QPointF p) const
     return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
 }
 
-void Layer::paint(QImage&, QPointF) {}
+void Layer::paint(QImage&, const ViewMapping&) {}
 
 // ---------------------------------------------------------------- BitmapLayer
 
@@ -75,7 +81,7 @@ void BitmapLayer::setBitmap(const QImage& bitmap)
     changed();
 }
 
-void BitmapLayer::paint(QImage& buffer, QPointF offset)
+void BitmapLayer::paint(QImage& buffer, const ViewMapping& mapping)
 {
     if (m_bitmap.isNull())
         return;
@@ -85,10 +91,10 @@ void BitmapLayer::paint(QImage& buffer, QPointF offset)
     const bool opaqueSource = source.format() == QImage::Format_RGB32;
 
     const QRectF loc = location().normalized();
-    const int left = nearestPixel(loc.left() - offset.x());
-    const int top = nearestPixel(loc.top() - offset.y());
-    const int width = nearestPixel(loc.right() - offset.x()) - left;
-    const int height = nearestPixel(loc.bottom() - offset.y()) - top;
+    const int left = nearestPixel(mapping.x(loc.left()));
+    const int top = nearestPixel(mapping.y(loc.top()));
+    const int width = nearestPixel(mapping.x(loc.right())) - left;
+    const int height = nearestPixel(mapping.y(loc.bottom())) - top;
     if (width <= 0 || height <= 0)
         return;
 

@@ -1,5 +1,7 @@
 #include "platform/Polygon32.h"
 
+#include "platform/LayerPaint.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -38,6 +40,10 @@ void Polygon32::draw(QImage& buffer, QRgb outline, QRgb fill, QPoint offset) con
 
     QPainter painter(&buffer);
     painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
+    // On a zoomed screen the view maps picture pixels to the screen.
+    const QTransform& view = LayerPaintTransform();
+    const bool zoomed = !view.isIdentity();
+    painter.setTransform(view);
     painter.translate(offset);
 
     QPainterPath area;
@@ -53,13 +59,14 @@ void Polygon32::draw(QImage& buffer, QRgb outline, QRgb fill, QPoint offset) con
     painter.fillPath(area, QColor::fromRgba(fill));
 
     QPen pen(QColor::fromRgba(outline), 1);
-    pen.setCosmetic(true);
+    // Zoomed, the outline is one picture pixel wide, as it will be saved.
+    pen.setCosmetic(!zoomed);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     for (const auto& contour : m_contours) {
         if (contour.empty())
             continue;
-        if (m_antialiased) {
+        if (m_antialiased || zoomed) {
             // QPainter's coordinates name pixel corners; ours name the pixel itself, so
             // the line runs through the centres of the vertex pixels.
             QPolygonF line;

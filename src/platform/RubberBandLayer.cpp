@@ -23,6 +23,13 @@ struct Edges {
     int midY() const { return int(std::floor((top + bottom) / 2.0)); }
 };
 
+// The edges of a location as pixels of the buffer the mapping paints.
+Edges edgesOf(const QRectF& loc, const ViewMapping& m)
+{
+    const auto px = [](double v) { return int(std::nearbyint(std::clamp(v, -1e9, 1e9))); };
+    return Edges{px(m.x(loc.left())), px(m.y(loc.top())), px(m.x(loc.right())) - 1, px(m.y(loc.bottom())) - 1};
+}
+
 void fillClipped(QImage& buffer, QRect r, QRgb colour)
 {
     r &= buffer.rect();
@@ -105,10 +112,12 @@ void RubberBandLayer::forgetChild(Layer* layer)
 
 RubberBandLayer::DragState RubberBandLayer::partAt(QPointF p) const
 {
+    // Handles are found in screen pixels, where they keep their size at every scale.
     const QRectF loc = location().normalized();
-    const Edges e{nearestPixel(loc.left()), nearestPixel(loc.top()), nearestPixel(loc.right()) - 1,
-                  nearestPixel(loc.bottom()) - 1};
-    const int px = nearestPixel(std::floor(p.x())), py = nearestPixel(std::floor(p.y()));
+    const double s = viewScale();
+    const Edges e = edgesOf(loc, ViewMapping{s, QPointF()});
+    // A hair of slack: p came from a screen point divided by the scale.
+    const int px = nearestPixel(std::floor(p.x() * s + 1e-7)), py = nearestPixel(std::floor(p.y() * s + 1e-7));
     const auto on = [&](int cx, int cy) { return std::abs(px - cx) <= HandleReach && std::abs(py - cy) <= HandleReach; };
 
     if (m_handles & HandleCorners) {
@@ -234,11 +243,9 @@ void RubberBandLayer::mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPo
         m_dragState = DragState::None;
 }
 
-void RubberBandLayer::paint(QImage& buffer, QPointF offset)
+void RubberBandLayer::paint(QImage& buffer, const ViewMapping& mapping)
 {
-    const QRectF loc = location().normalized().translated(-offset);
-    const Edges e{nearestPixel(loc.left()), nearestPixel(loc.top()), nearestPixel(loc.right()) - 1,
-                  nearestPixel(loc.bottom()) - 1};
+    const Edges e = edgesOf(location().normalized(), mapping);
     if (m_handles & HandleFrame) {
         dashedRow(buffer, e.top, e.left, e.right);
         dashedRow(buffer, e.bottom, e.left, e.right);

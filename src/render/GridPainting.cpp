@@ -1,6 +1,7 @@
 #include "render/GridPainting.h"
 
 #include "objects/ImageClasses.h"
+#include "platform/LayerPaint.h"
 #include "platform/VclColor.h"
 #include "render/GridGeometry.h"
 #include "render/TextPainting.h"
@@ -38,6 +39,7 @@ void DrawGridObject(QImage& buffer, const TImageGrid& grid, const QRectF& rect, 
     const GridLayout g = LayoutGrid(rect, grid.FDimensions, grid.FHeadingStyleRows, grid.FHeadingStyleColumns);
     if (grid.FLineColor != clNone) {
         QPainter painter(&buffer);
+        painter.setTransform(LayerPaintTransform());
         painter.setRenderHint(QPainter::Antialiasing, false);
         QPen pen(QColor::fromRgb(colorToARGB(grid.FLineColor)), qMax(1, grid.FLineWidth));
         pen.setCapStyle(Qt::SquareCap); // the corners where lines meet stay closed

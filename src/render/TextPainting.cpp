@@ -1,6 +1,7 @@
 #include "render/TextPainting.h"
 
 #include "objects/ImageClasses.h"
+#include "platform/LayerPaint.h"
 #include "platform/VclColor.h"
 #include "render/Rounding.h"
 
@@ -18,6 +19,28 @@ int baseline(const QFont& font, int top) { return top + QFontMetrics(font).ascen
 
 } // namespace
 
+namespace {
+// A zoomed view is no place for pixel blocks: the buffer holds screen pixels, not
+// picture pixels. There the same outlined glyphs are drawn through the view's
+// transform with antialiasing, which looks like the two-fold reduction and stays
+// crisp when enlarged. The merge always takes the exact path above.
+void TextOutSmoothedPreview(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at,
+                            const QString& text, bool filled)
+{
+    const QFont f = PictureFont(font);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    // One pixel left, as the double-size path starts two pixels left.
+    path.addText(QPointF(at.x() - 1, baseline(f, at.y())), f, text);
+    QPainter painter(&buffer);
+    painter.setTransform(LayerPaintTransform());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(opaque(pen), 0.5)); // one pixel at double size
+    painter.setBrush(filled ? QBrush(opaque(brush)) : QBrush(Qt::NoBrush));
+    painter.drawPath(path);
+}
+} // namespace
+
 QSize MeasureText(const TextFont& font, const QString& text)
 {
     const QFontMetrics metrics(PictureFont(font));
@@ -28,6 +51,7 @@ void TextOutPlain(QImage& buffer, const TextFont& font, QRgb color, QPoint at, c
 {
     const QFont f = PictureFont(font);
     QPainter painter(&buffer);
+    painter.setTransform(LayerPaintTransform());
     painter.setFont(f);
     painter.setPen(opaque(color));
     painter.drawText(QPoint(at.x(), baseline(f, at.y())), text);
@@ -38,6 +62,7 @@ void TextOutOpaque(QImage& buffer, const TextFont& font, QRgb color, QRgb backgr
     const QFont f = PictureFont(font);
     const QFontMetrics metrics(f);
     QPainter painter(&buffer);
+    painter.setTransform(LayerPaintTransform());
     painter.fillRect(QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height())), opaque(background));
     painter.setFont(f);
     painter.setPen(opaque(color));
@@ -52,6 +77,7 @@ void TextOutPath(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPo
     path.setFillRule(Qt::OddEvenFill);
     path.addText(QPointF(at.x(), baseline(f, at.y())), f, text);
     QPainter painter(&buffer);
+    painter.setTransform(LayerPaintTransform());
     // A path bracket is filled and stroked with whole pixels; the supersampling smooths it.
     painter.setRenderHint(QPainter::Antialiasing, false);
     QPen outline(opaque(pen), 1);
@@ -70,6 +96,10 @@ QRect SupersampledArea(const TextFont& font, QPoint at, const QString& text)
 void TextOutSupersampled(QImage& buffer, const TextFont& font, QRgb brush, QRgb pen, QPoint at, const QString& text,
                          bool filled)
 {
+    if (!LayerPaintTransform().isIdentity()) {
+        TextOutSmoothedPreview(buffer, font, brush, pen, at, text, filled);
+        return;
+    }
     const QRect area = SupersampledArea(font, at, text);
     // Only the part inside the buffer is worked on: a pixel's result depends on
     // nothing but its own value and the path, so a repaint of any part of the

@@ -1,0 +1,59 @@
+#pragma once
+// The View menu and the scale of the picture view: zoom in and out by steps, actual
+// size, fit to window (kept while the window is resized, until another scale is
+// picked), Ctrl+wheel around the mouse, and the scale shown in a label.
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+
+class LayeredView;
+class QAction;
+class QLabel;
+class QMenuBar;
+class QScrollArea;
+class QWidget;
+class Registry;
+
+class ViewZoom : public QObject {
+    Q_OBJECT
+public:
+    ViewZoom(LayeredView* view, QScrollArea* scrollBox, QObject* parent);
+
+    // Puts the View menu into the bar before the menu named before (or at the end), and
+    // the scale label into statusPanel's layout, at its start.
+    void Install(QMenuBar* bar, const char* before, QWidget* statusPanel);
+
+    void ZoomIn();
+    void ZoomOut();
+    void ActualSize();
+    void FitToWindow();
+    // Shows the picture at scale, keeping the picture point under viewportPoint (a
+    // point of the scroll box's viewport) where it is. Ends fitting.
+    void ZoomAround(double scale, QPointF viewportPoint);
+
+    bool Fitting() const { return m_fitting; }
+    // The user's last choice between Fit to Window and Actual Size; at start it picks
+    // the first scale.
+    bool FitChosen() const { return m_fitChosen; }
+    void SetFitChosen(bool fit);
+
+    // The stored choice under the window's key (value "FitToWindow"): a missing or
+    // wrongly typed value means actual size; written back at close.
+    static bool ReadFitChoice(Registry& registry);
+    void WriteFitChoice(Registry& registry) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Refit();
+    void ShowScale();
+    QPointF ViewportCentre() const;
+
+    QPointer<LayeredView> m_view;
+    QPointer<QScrollArea> m_scroll;
+    QLabel* m_label = nullptr;
+    QAction* m_fitAction = nullptr;
+    bool m_fitting = false;
+    bool m_fitChosen = false;
+};

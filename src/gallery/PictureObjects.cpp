@@ -143,7 +143,7 @@ void TfrmLumacet_Main::PaintPictureLayer(Layer& layer, QImage&, const QRectF&)
         return;
     if (&layer == FSelectedLayer) {
         const QRectF r = layer.location();
-        const int w = nearestPixel(r.width()), h = nearestPixel(r.height());
+        const int w = nearestCoordinate(r.width()), h = nearestCoordinate(r.height());
         const bool resized = w != FBitmapDefaults->FDimW || h != FBitmapDefaults->FDimH;
         FBitmapDefaults->FDimW = w;
         FBitmapDefaults->FDimH = h;

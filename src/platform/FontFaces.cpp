@@ -25,7 +25,9 @@ constexpr Substitute Substitutes[] = {
 int PointsToPixels(int points)
 {
     const long long scaled = (static_cast<long long>(points) * 96 * 2 + 72) / 144;
-    return int(std::clamp<long long>(points > 0 ? scaled : 1, 1, 32767));
+    // Font metrics wrap round once a font's ascent passes 16,384 pixels (about 18,000
+    // pixels of Arial): larger sizes are drawn at the largest size that measures right.
+    return int(std::clamp<long long>(points > 0 ? scaled : 1, 1, MaxFontPixels));
 }
 
 QString MetricSubstitute(const QString& face)

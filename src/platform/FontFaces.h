@@ -14,7 +14,11 @@ struct TextFont {
     int style = 0;
 };
 
-// Points to pixels at 96 per inch, halves away from zero (at least 1 pixel).
+// The largest pixel size a text is drawn at.
+constexpr int MaxFontPixels = 12000;
+
+// Points to pixels at 96 per inch, halves away from zero (at least 1 pixel, at most
+// MaxFontPixels).
 int PointsToPixels(int points);
 
 // The installed family that stands in for a Windows face name, or an empty string

@@ -8,7 +8,10 @@ namespace {
 
 // i x step + origin with the step in single precision; the sum is taken wider, as the
 // floating-point unit does, before it is rounded.
-int linePosition(int i, float step, float origin) { return nearestPixel(double(i) * double(step) + double(origin)); }
+int linePosition(int i, float step, float origin)
+{
+    return nearestCoordinate(double(i) * double(step) + double(origin));
+}
 
 void addLabels(std::vector<GridLabel>& labels, int style, int first, int n, const std::function<QPoint(int)>& at)
 {
@@ -27,10 +30,10 @@ GridLayout LayoutGrid(const QRectF& rect, int n, int rowHeadingStyle, int column
     const float L = float(rect.left()), T = float(rect.top()), R = float(rect.right()), B = float(rect.bottom());
     g.rowHeight = (B - T) / float(n);
     g.columnWidth = (R - L) / float(n);
-    g.left = nearestPixel(L);
-    g.top = nearestPixel(T);
-    g.right = nearestPixel(R);
-    g.bottom = nearestPixel(B);
+    g.left = nearestCoordinate(L);
+    g.top = nearestCoordinate(T);
+    g.right = nearestCoordinate(R);
+    g.bottom = nearestCoordinate(B);
     const int r0 = columnHeadingStyle != 0 ? 1 : 0;
     const int c0 = rowHeadingStyle != 0 ? 1 : 0;
     for (int i = r0; i <= n; ++i)
@@ -42,8 +45,8 @@ GridLayout LayoutGrid(const QRectF& rect, int n, int rowHeadingStyle, int column
     if (!g.headings)
         return g;
     // A label sits 40 % of a column into its cell and 2/9 of a row down.
-    const float x0 = float(nearestPixel(double(g.columnWidth) / 2.5 + double(L)));
-    const float y0 = float(nearestPixel(double(g.rowHeight) / 4.5 + double(T)));
+    const float x0 = float(nearestCoordinate(double(g.columnWidth) / 2.5 + double(L)));
+    const float y0 = float(nearestCoordinate(double(g.rowHeight) / 4.5 + double(T)));
     g.headingOrigin = QPoint(int(x0), int(y0));
     if (rowHeadingStyle != 0)
         addLabels(g.rowLabels, rowHeadingStyle, r0, n,

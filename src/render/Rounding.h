@@ -17,3 +17,15 @@ inline int nearestPixel(double x)
         return 0;
     return static_cast<int>(std::clamp(r, -limit, limit));
 }
+
+// nearest(x) as a whole pixel for what is drawn without fixed point (text, grid lines,
+// picture-object sizes): pictures may be up to 65500 pixels a side, so only values far
+// outside any picture are pinned, which keeps sums of such coordinates inside an int.
+inline int nearestCoordinate(double x)
+{
+    constexpr double limit = 10'000'000;
+    const double r = nearest(x);
+    if (std::isnan(r))
+        return 0;
+    return static_cast<int>(std::clamp(r, -limit, limit));
+}

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -122,7 +124,7 @@ void TextOutSupersampled(QImage& buffer, const TextFont& font, QRgb brush, QRgb 
 
     // The glyphs at twice the size, one pixel (two at double size) left of the area.
     TextFont twice = font;
-    twice.points = font.points * 2;
+    twice.points = int(std::clamp<long long>(2LL * font.points, INT_MIN, INT_MAX)); // sizes typed in may be huge
     const QPoint origin(2 * (area.left() - part.left()) - 2, 2 * (area.top() - part.top()));
     TextOutPath(big, twice, brush, pen, origin, text, filled);
 
@@ -150,7 +152,8 @@ void DrawTextObject(QImage& buffer, TImageText& text, const QRectF& rect, QPoint
     text.FTextHeight = float(extent.height() + 2);
     // The text's top-left corner is rounded in picture coordinates, then moved by the
     // whole pixels between the picture and the buffer.
-    const QPoint at(nearestPixel(float(rect.left())) + offset.x(), nearestPixel(float(rect.top())) + offset.y());
+    const QPoint at(nearestCoordinate(float(rect.left())) + offset.x(),
+                    nearestCoordinate(float(rect.top())) + offset.y());
     if (text.FOutlineColor != clNone) {
         TextOutSupersampled(buffer, font, colorToARGB(text.FColor), colorToARGB(text.FOutlineColor), at, text.FText,
                             text.FColor != clNone);

@@ -238,7 +238,7 @@ TEST_F(PictureObjectsTest, FrameResizeShowsRoundedSizeWithoutStartingTheTimer)
     const struct {
         double w, h;
         int fieldW, fieldH;
-    } cases[] = {{120.5, 60, 120, 60}, {121.5, 60.5, 122, 60}, {33.4, 80.6, 33, 81}};
+    } cases[] = {{120.5, 60, 120, 60}, {121.5, 60.5, 122, 60}, {33.4, 80.6, 33, 81}, {40000.5, 60, 40000, 60}};
     for (const auto& c : cases) {
         const QPointF topLeft = window->rubberBand()->location().topLeft();
         window->rubberBand()->setLocation(QRectF(topLeft, QSizeF(c.w, c.h)));

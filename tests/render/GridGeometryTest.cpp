@@ -97,6 +97,19 @@ TEST(GridGeometry, LabelSequencesAndUnequalCells)
     EXPECT_TRUE(LayoutGrid(QRectF(0, 0, 100, 100), 0, 1, 1).rowLines.empty()) << "no rows, nothing drawn";
 }
 
+TEST(GridGeometry, WidePicturesKeepTheirFarLinesAndLabels)
+{
+    // A panorama 60,000 pixels wide and a grid on its right half: lines and labels past
+    // 32,767 pixels stay where they belong.
+    const GridLayout g = LayoutGrid(QRectF(30000, 0, 30000, 3000), 3, 2, 1);
+    EXPECT_EQ(g.columnLines, (std::vector<int>{40000, 50000, 60000}));
+    EXPECT_EQ(g.left, 30000);
+    EXPECT_EQ(g.right, 60000);
+    EXPECT_EQ(g.headingOrigin, QPoint(34000, 222));
+    EXPECT_EQ(positions(g.columnLabels), (std::vector<QPoint>{{44000, 222}, {54000, 222}}));
+    EXPECT_EQ(positions(g.rowLabels), (std::vector<QPoint>{{34000, 1222}, {34000, 2222}}));
+}
+
 TEST(GridGeometry, HeadingSizeIsHalfTheFirstSizeWhereMNoLongerFits)
 {
     // A made-up font whose M is s wide and 2 s high at size s.

@@ -8,9 +8,12 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -85,6 +88,14 @@ TEST(FontFaces, WindowsNamesAreDrawnInTheirStandInsAtNinetySixPerInch)
     } sizes[] = {{14, 19}, {9, 12}, {10, 13}, {28, 37}, {1, 1}, {0, 1}, {-5, 1}};
     for (const auto& s : sizes)
         EXPECT_EQ(PointsToPixels(s.points), s.pixels) << s.points;
+    // Huge sizes still measure sanely: metrics grow with the size and never wrap round.
+    int lastHeight = 0;
+    for (const int points : {1000, 9000, 14000, 24576, std::numeric_limits<int>::max()}) {
+        const QFontMetrics metrics(PictureFont({QStringLiteral("Arial"), points, 0}));
+        EXPECT_GT(metrics.ascent(), 0) << points;
+        EXPECT_GE(metrics.height(), lastHeight) << points;
+        lastHeight = metrics.height();
+    }
     const QFont bold = PictureFont(Arial14Bold);
     EXPECT_EQ(bold.pixelSize(), 19);
     EXPECT_TRUE(bold.bold());
@@ -169,5 +180,37 @@ TEST(TextPainting, TextObjectsTakeTheirWayFromTheirColours)
         if (c.background != clNone && c.outline == clNone) {
             EXPECT_EQ(countNear(img, box, picture, 0), 0) << "the whole cell is the background";
         }
+    }
+}
+
+TEST(TextPainting, TextFarOutOnAWidePictureIsDrawnWhereItLies)
+{
+    // The buffer shows the part of a 60,000-pixel panorama from (39,980, 10): a text at
+    // (40,000.5, 20) starts 20 pixels into it (halves to even).
+    const QRgb picture = qRgb(100, 100, 100);
+    QImage img = testpics::filled(200, 60, picture);
+    TImageText text(QStringLiteral("Lumacet"), QStringLiteral("Arial"), 14, clYellow, clNone, clNone, 1, 0, 0);
+    DrawTextObject(img, text, QRectF(40000.5, 20, 5, 5), QPoint(-39980, -10));
+    const QRect box(QPoint(20, 10), MeasureText(Arial14Bold, QStringLiteral("Lumacet")));
+    EXPECT_GT(countLeaning(img, box, qRgb(255, 255, 0)), 8);
+    EXPECT_EQ(countNear(img, QRect(0, 0, 20, 60), picture, 0), 20 * 60) << "nothing left of the text's corner";
+}
+
+TEST(TextPainting, OutlinedTextAtTheLargestSizeIsFilled)
+{
+    // Sizes beyond any font are drawn at the largest pixel size, also at double size.
+    // The 20 x 20 buffer is placed inside the left stem of a huge "M".
+    const QString text = QStringLiteral("M");
+    for (const int points : {9000, 1 << 30, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(points);
+        const TextFont font{QStringLiteral("Arial"), points, 0};
+        const QFontMetrics doubled(PictureFont({font.face, 2 * 9000, 0}));
+        const QRect glyph = doubled.tightBoundingRect(text); // relative to the baseline
+        const QPoint inStem(glyph.left() + glyph.width() / 30, doubled.ascent() + glyph.top() + glyph.height() / 2);
+        // Buffer pixel (10, 10) is double-size pixel (20, 20); the path starts 2 to the left.
+        const QPoint at((22 - inStem.x()) / 2, (20 - inStem.y()) / 2);
+        QImage img = testpics::filled(20, 20, qRgb(255, 255, 255));
+        TextOutSupersampled(img, font, qRgb(255, 0, 0), qRgb(0, 0, 255), at, text);
+        EXPECT_EQ(img.pixel(10, 10) & 0xFFFFFFu, 0xFF0000u);
     }
 }

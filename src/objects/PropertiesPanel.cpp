@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -123,7 +124,10 @@ QWidget* TfrmLumacet_Main::BuildPropertiesPanel()
     JvFontCombo = named(new FontComboBox(t), "JvFontCombo");
     Combo_FontSize = list(t, "Combo_FontSize", numbers(10, 50));
     Combo_FontSize->setEditable(true);
-    Combo_FontSize->lineEdit()->setMaxLength(2);
+    // Two characters limit what the user types; a stored size of any length is still
+    // shown whole (a maximum length would cut it when it is set).
+    Combo_FontSize->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,2}")), Combo_FontSize));
     Combo_FontSize->setInsertPolicy(QComboBox::NoInsert);
     Combo_FontSize->setEditText(QStringLiteral("10"));
     CheckList_Style = named(new QListWidget(t), "CheckList_Style");

@@ -36,8 +36,9 @@ TFAbout_Lumacet::TFAbout_Lumacet(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("FAbout_Lumacet"));
     setWindowTitle(QStringLiteral("About Tamsel Lumacet"));
     setFixedSize(498, 239);
+    // The window colour is the one behind text fields, lighter than the dialog face.
     setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Window);
+    setBackgroundRole(QPalette::Base);
 
     auto* image = named(new QLabel(this), "Image1");
     image->setPixmap(LumacetIcon().pixmap(32, 32));

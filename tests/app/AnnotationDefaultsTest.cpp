@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QFile>
 #include "platform/FontComboBox.h"
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <functional>
 #include <variant>
@@ -235,6 +237,27 @@ TEST_F(MainWindowTest, AnnotationDefaultsFontSizeIsStoredWhenItIsANumber)
         window.reset();
         EXPECT_EQ(storedValue("Text", "Size"), Value(c.stored));
     }
+}
+
+TEST_F(MainWindowTest, AnnotationDefaultsFontSizeOfAnyLengthComesBackUnchanged)
+{
+    // The two-character limit is the user's typing only: a stored size is shown whole.
+    for (const qint32 size : {100, -12, 1234}) {
+        SCOPED_TRACE(size);
+        QFile::remove(Registry::filePath());
+        store({{"Text", "Size", size}});
+        open();
+        auto* sizes = control<QComboBox>("Combo_FontSize");
+        EXPECT_EQ(sizes->currentText(), QString::number(size));
+        ASSERT_TRUE(window->close());
+        window.reset();
+        EXPECT_EQ(storedValue("Text", "Size"), Value(size));
+    }
+    open();
+    QLineEdit* typed = control<QComboBox>("Combo_FontSize")->lineEdit();
+    typed->clear();
+    QTest::keyClicks(typed, QStringLiteral("123"));
+    EXPECT_EQ(typed->text(), QStringLiteral("12"));
 }
 
 TEST_F(MainWindowTest, AnnotationDefaultsOfWrongTypeAreReportedOnceAndThePictureLoads)

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 namespace {
 void pick(QComboBox* box, int index)
@@ -55,7 +56,14 @@ TEST_F(MainWindowTest, PanelHasEveryTabAndListWithItsInitialChoice)
     EXPECT_EQ(control<QComboBox>("cmbRowHeadings")->currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(control<QComboBox>("cmbColumnHeadings")->currentText(), QStringLiteral("Numeric"));
     EXPECT_EQ(control<QComboBox>("Combo_FontSize")->currentText(), QStringLiteral("14"));
-    EXPECT_EQ(control<QComboBox>("Combo_FontSize")->lineEdit()->maxLength(), 2);
+    {
+        // The user types at most two characters into the size field.
+        QLineEdit* sizeField = control<QComboBox>("Combo_FontSize")->lineEdit();
+        sizeField->selectAll();
+        QTest::keyClicks(sizeField, QStringLiteral("345"));
+        EXPECT_EQ(sizeField->text(), QStringLiteral("34"));
+        sizeField->setText(QStringLiteral("14"));
+    }
     EXPECT_EQ(control<ColorBox>("ColorBox_ArrowFill")->selected(), clYellow);
     EXPECT_EQ(control<ColorBox>("clrTextBkColor")->selected(), clNone);
     EXPECT_EQ(control<ColorBox>("clrTextBkColor")->currentText(), QStringLiteral("None"));

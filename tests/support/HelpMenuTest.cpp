@@ -83,7 +83,7 @@ TEST_F(HelpMenuTest, MailAndHomePageGoToTheDesktopsHandlers)
     trigger("mnuEmailTamselSupport");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.at(0).type, msg::Type::Error);
-    EXPECT_EQ(boxes.at(0).text, QStringLiteral("There is no mail program set up on this machine"));
+    EXPECT_EQ(boxes.at(0).text, QStringLiteral("There is no MAPI-enabled client on the machine"));
 }
 
 TEST_F(HelpMenuTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEsc)
@@ -104,6 +104,10 @@ TEST_F(HelpMenuTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEsc)
             const QImage icon = about->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().toImage();
             ASSERT_EQ(icon.size(), QSize(32, 32));
             EXPECT_EQ(qAlpha(icon.pixel(16, 16)), 255) << "the program's icon is drawn";
+            // The box is drawn in the window colour, the one behind text fields, not the dialog face.
+            const QPalette palette = about->palette();
+            ASSERT_NE(palette.color(QPalette::Base), palette.color(QPalette::Window));
+            EXPECT_EQ(about->grab().toImage().pixelColor(2, 2), palette.color(QPalette::Base));
             EXPECT_LE((about->frameGeometry().center() - window->frameGeometry().center()).manhattanLength(), 4)
                 << "centred on the main window";
             QTest::keyClick(about, key);

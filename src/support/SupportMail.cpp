@@ -21,7 +21,7 @@ QUrl SupportMailUrl(const QString& appVersion)
 void SendSupportMail(const QString& appVersion)
 {
     if (!OpenUrl(SupportMailUrl(appVersion)))
-        throw LumacetError(QStringLiteral("There is no MAPI-enabled client on the machine"));
+        throw LumacetError(QStringLiteral("There is no mail program set up on this machine"));
 }
 
 void OpenHomePage()

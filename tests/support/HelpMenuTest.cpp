@@ -83,7 +83,7 @@ TEST_F(HelpMenuTest, MailAndHomePageGoToTheDesktopsHandlers)
     trigger("mnuEmailTamselSupport");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.at(0).type, msg::Type::Error);
-    EXPECT_EQ(boxes.at(0).text, QStringLiteral("There is no MAPI-enabled client on the machine"));
+    EXPECT_EQ(boxes.at(0).text, QStringLiteral("There is no mail program set up on this machine"));
 }
 
 TEST_F(HelpMenuTest, AboutBoxShowsTheVersionAndClosesWithEnterOrEsc)

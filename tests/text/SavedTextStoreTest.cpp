@@ -72,8 +72,8 @@ TEST(SavedTextStore, WritesUtf8WithCrLfAfterEveryLine)
         // One item is one line, whatever it holds.
         {{"x\ny", "p\rq", QString::fromUtf16(u"n\0l", 3)}, BYTES("x y\r\np q\r\nn l\r\n"), false},
         // A first item that starts with U+FEFF would read as a byte-order mark and lose it.
-        {utf16({u"\uFEFFa", u"b"}), BYTES("\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\nb\r\n"), true},
-        {utf16({u"a", u"\uFEFFb"}), BYTES("a\r\n\xEF\xBB\xBF" "b\r\n"), true},
+        {{QChar(0xFEFF) + QStringLiteral("a"), "b"}, BYTES("\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\nb\r\n"), true},
+        {{"a", QChar(0xFEFF) + QStringLiteral("b")}, BYTES("a\r\n\xEF\xBB\xBF" "b\r\n"), true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatSavedText(c.items), c.file) << c.items.join('|').toStdString();

@@ -3,18 +3,24 @@
 // given: corpus/<target>/ and regressions/<target>/.
 #include "platform/PictureIO.h"
 #include "platform/Registry.h"
+#include "text/SavedTextStore.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QString>
 
 #include <cstdio>
+#include <csetjmp>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <exiv2/exiv2.hpp>
 #include <jpeglib.h>
+#include <png.h>
 
 namespace {
 
@@ -182,6 +188,183 @@ void settingsInputs()
           settings({{window, "ImageObjectPanelWidth", 0x7fffffff, nullptr}}));
 }
 
+
+// A literal's bytes, NULs inside it included.
+template <size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+void savedTextInputs()
+{
+    const QString seeds = QStringLiteral("corpus/savedtext");
+    write(seeds, QStringLiteral("ours.txt"),
+          FormatSavedText({QStringLiteral("Check the date"), QStringLiteral("Größe ändern"), QString(),
+                           QStringLiteral("\u2192 see note"), QStringLiteral("line\r\nbreak")}));
+    write(seeds, QStringLiteral("bom-lf.txt"), "\xEF\xBB\xBF" "first\nsecond\n\nlast without end");
+    write(seeds, QStringLiteral("windows-1252.txt"), "Caf\xE9\r\n\x80 price\r\n\x93quoted\x94\r\n");
+    write(seeds, QStringLiteral("mixed-endings-nul.txt"), raw("a\rb\r\nc\n\rd\0hidden\r\n"));
+    // A second byte-order mark is the first item's, and was lost when written back.
+    write(QStringLiteral("regressions/savedtext"), QStringLiteral("two-byte-order-marks.txt"),
+          "\xEF\xBB\xBF\xEF\xBB\xBF" "first\nsecond\n");
+}
+
+void versionFileInputs()
+{
+    const QString seeds = QStringLiteral("corpus/versionfile");
+    write(seeds, QStringLiteral("release.ini"),
+          "[Lumacet]\r\nMajorVersion=1\r\nMinorVersion=6\r\nMaintenance=2\r\nBuild=0\r\n");
+    write(seeds, QStringLiteral("beta-sections.ini"),
+          "\xEF\xBB\xBF; comment\n[Other]\nBuild=9\n[ lumacet ]\n majorversion = +2 \nMINORVERSION=-0\n"
+          "Maintenance=25\nBuild=5\nBuild=6\n[Lumacet]\nMajorVersion=7\n");
+    write(seeds, QStringLiteral("not-numbers.ini"),
+          "#x\n[LUMACET]\nMajorVersion=1.6\nMinorVersion=0x10\nMaintenance=\nBuild=99999999999\n=3\n");
+    // The letter of the largest maintenance number overflowed 32 bits.
+    write(QStringLiteral("regressions/versionfile"), QStringLiteral("largest-maintenance-beta.ini"),
+          "[Lumacet]\nMajorVersion=1\nMinorVersion=6\nMaintenance=2147483647\nBuild=5\n");
+    write(QStringLiteral("regressions/versionfile"), QStringLiteral("largest-maintenance-release.ini"),
+          "[Lumacet]\nMajorVersion=1\nMinorVersion=6\nMaintenance=2147483647\nBuild=0\n");
+}
+
+// A PNG written with libpng's full interface, which the simplified one cannot
+// do for every layout: rows of width x height samples of the given type.
+QByteArray png(int width, int height, int colorType, int bitDepth, bool interlaced)
+{
+    QByteArray out;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    if (setjmp(png_jmpbuf(p))) {
+        std::fprintf(stderr, "cannot write a PNG\n");
+        std::exit(1);
+    }
+    png_set_write_fn(
+        p, &out, [](png_structp s, png_bytep d, size_t n) {
+            static_cast<QByteArray*>(png_get_io_ptr(s))->append(reinterpret_cast<const char*>(d), qsizetype(n));
+        },
+        nullptr);
+    png_set_IHDR(p, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        png_set_PLTE(p, info, palette, 4);
+        png_byte alpha[2] = {0, 128};
+        png_set_tRNS(p, info, alpha, 2, nullptr);
+    }
+    png_write_info(p, info);
+    const int channels = png_get_channels(p, info);
+    const size_t rowBytes = (size_t(width) * size_t(channels) * size_t(bitDepth) + 7) / 8;
+    std::vector<png_byte> image(rowBytes * size_t(height));
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = png_byte(i * 29 + i / rowBytes * 7);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        for (png_byte& b : image)
+            b &= 0x33; // indexes 0 to 3 at 2 bits a pixel or below, 0 to 51 masked to the palette at 8
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = image.data() + size_t(y) * rowBytes;
+    png_write_image(p, rows.data());
+    png_write_end(p, nullptr);
+    png_destroy_write_struct(&p, &info);
+    return out;
+}
+
+QByteArray bmp(const QImage& picture)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    return out;
+}
+
+void galleryInputs()
+{
+    const QString seeds = QStringLiteral("corpus/gallery");
+    write(seeds, QStringLiteral("grey.png"), png(9, 7, PNG_COLOR_TYPE_GRAY, 8, false));
+    write(seeds, QStringLiteral("grey-2bit.png"), png(9, 7, PNG_COLOR_TYPE_GRAY, 2, false));
+    write(seeds, QStringLiteral("palette.png"), png(10, 6, PNG_COLOR_TYPE_PALETTE, 2, false));
+    write(seeds, QStringLiteral("rgba.png"), png(8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, false));
+    write(seeds, QStringLiteral("rgb-16bit.png"), png(7, 5, PNG_COLOR_TYPE_RGB, 16, false));
+    write(seeds, QStringLiteral("grey-alpha-interlaced.png"), png(11, 9, PNG_COLOR_TYPE_GRAY_ALPHA, 8, true));
+    write(seeds, QStringLiteral("rgb-interlaced.png"), png(13, 10, PNG_COLOR_TYPE_RGB, 8, true));
+    QImage colour(11, 7, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixel(x, y, qRgb(x * 20, y * 30, 90));
+    write(seeds, QStringLiteral("rgb24.bmp"), bmp(colour.convertToFormat(QImage::Format_RGB888)));
+    QImage indexed = colour.convertToFormat(QImage::Format_Indexed8);
+    write(seeds, QStringLiteral("indexed8.bmp"), bmp(indexed));
+    write(seeds, QStringLiteral("mono.bmp"), bmp(colour.convertToFormat(QImage::Format_Mono)));
+    write(seeds, QStringLiteral("small.jpg"), PictureIO::encodeJpeg(colour));
+}
+
+QByteArray segment(int marker, const QByteArray& payload)
+{
+    const qsizetype length = payload.size() + 2;
+    const char head[] = {char(0xFF), char(marker), char(length >> 8), char(length & 0xFF)};
+    return QByteArray(head, 4) + payload;
+}
+
+// A JPEG with the given segments put right after its start of image.
+QByteArray withSegments(const QByteArray& segments)
+{
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 120, 200));
+    const QByteArray jpeg = PictureIO::encodeJpeg(picture);
+    return jpeg.left(2) + segments + jpeg.mid(2);
+}
+
+QByteArray exifBlock(uint16_t orientation, bool thumbnail, Exiv2::ByteOrder order = Exiv2::littleEndian)
+{
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = orientation;
+    exif["Exif.Image.Make"] = std::string("Lumacet");
+    exif["Exif.Photo.PixelXDimension"] = uint32_t(16);
+    exif["Exif.Photo.PixelYDimension"] = uint32_t(12);
+    exif["Exif.Photo.DateTimeOriginal"] = std::string("2024:05:01 10:00:00");
+    if (thumbnail) {
+        QImage small(8, 6, QImage::Format_RGB32);
+        small.fill(qRgb(200, 50, 50));
+        const QByteArray jpeg = PictureIO::encodeJpeg(small);
+        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()),
+                                                 long(jpeg.size()));
+    }
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, order, exif);
+    return raw("Exif\0\0") + QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+}
+
+QByteArray xmpBlock()
+{
+    Exiv2::XmpParser::initialize();
+    Exiv2::XmpData xmp;
+    xmp["Xmp.tiff.Orientation"] = std::string("8");
+    xmp["Xmp.exif.PixelXDimension"] = std::string("16");
+    xmp["Xmp.dc.title"] = std::string("lang=\"x-default\" Harbour");
+    std::string packet;
+    Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat);
+    return raw("http://ns.adobe.com/xap/1.0/\0") + QByteArray::fromStdString(packet);
+}
+
+void metadataInputs()
+{
+    const QString seeds = QStringLiteral("corpus/metadata");
+    write(seeds, QStringLiteral("exif-turned.jpg"), withSegments(segment(0xE1, exifBlock(6, false))));
+    write(seeds, QStringLiteral("exif-thumbnail-big-endian.jpg"), withSegments(segment(0xE1, exifBlock(3, true, Exiv2::bigEndian))));
+    QByteArray profile(300, '\0');
+    for (int i = 0; i < profile.size(); ++i)
+        profile[i] = char(i * 7);
+    profile.replace(36, 4, "acsp");
+    const QByteArray iptc = raw("Photoshop 3.0\0" "8BIM\x04\x04\0\0\0\0\0\x0A\x1C\x02\x05\0\x05" "Title");
+    write(seeds, QStringLiteral("all-kinds.jpg"),
+          withSegments(segment(0xE1, exifBlock(8, false)) + segment(0xE1, xmpBlock())
+                       + segment(0xE2, raw("ICC_PROFILE\0\x01\x01") + profile) + segment(0xED, iptc)
+                       + segment(0xFE, "made by the fuzz seeds")));
+    write(seeds, QStringLiteral("xmp-only.jpg"), withSegments(segment(0xE1, xmpBlock())));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,5 +376,9 @@ int main(int argc, char** argv)
     root = QString::fromLocal8Bit(argv[1]);
     jpegInputs();
     settingsInputs();
+    savedTextInputs();
+    versionFileInputs();
+    galleryInputs();
+    metadataInputs();
     return 0;
 }

@@ -44,11 +44,12 @@ TVersionNumbers CompiledVersionNumbers()
 QString VersionString(const TVersionNumbers& v)
 {
     // The letter is one 8-bit character: 'a' + maintenance for builds, 'A' - 1 + maintenance for releases.
+    // Wide arithmetic: the numbers may come from a version file off the network.
     if (v.Build > 0) {
-        const QChar letter(uchar((v.Maintenance + 97) & 0xFF));
+        const QChar letter(uchar((qint64(v.Maintenance) + 97) & 0xFF));
         return QStringLiteral("%1.%2.%3%4").arg(v.Major).arg(v.Minor).arg(letter).arg(v.Build);
     }
-    const QChar letter(uchar((v.Maintenance + 64) & 0xFF));
+    const QChar letter(uchar((qint64(v.Maintenance) + 64) & 0xFF));
     return QStringLiteral("%1.%2.%3").arg(v.Major).arg(v.Minor).arg(letter);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-QImage decodeBmp(const QByteArray& data, const QString& path)
+QImage decodeBmp(const QByteArray& data, const QString& path, qint64 maxPixels)
 {
     QBuffer buffer;
     buffer.setData(data);
@@ -17,7 +17,7 @@ QImage decodeBmp(const QByteArray& data, const QString& path)
     const QSize size = reader.size();
     if (!size.isValid())
         throw LumacetError(PictureIO::cannotOpen(path, QStringLiteral("it is not a readable BMP file")));
-    if (qint64(size.width()) * size.height() > PictureIO::MaxPixels)
+    if (qint64(size.width()) * size.height() > maxPixels)
         throw LumacetError(PictureIO::cannotOpen(path, QStringLiteral("the picture is too large")));
     QImage picture = reader.read();
     if (picture.isNull())
@@ -25,12 +25,12 @@ QImage decodeBmp(const QByteArray& data, const QString& path)
     return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-QImage decode(PictureFormat format, const QByteArray& data, const QString& path)
+QImage decode(PictureFormat format, const QByteArray& data, const QString& path, const PictureIO::Limits& limits)
 {
     switch (format) {
-    case PictureFormat::Jpeg: return PictureIO::loadJpeg(path).picture;
+    case PictureFormat::Jpeg: return PictureIO::decodeJpeg(data, path, limits).picture;
     case PictureFormat::Png: return PictureIO::decodePng(data, path);
-    case PictureFormat::Bmp: return decodeBmp(data, path);
+    case PictureFormat::Bmp: return decodeBmp(data, path, limits.maxPixels);
     case PictureFormat::Unknown: break;
     }
     throw LumacetError(PictureIO::cannotOpen(path, QStringLiteral("it is not a picture format the editor reads")));
@@ -65,16 +65,17 @@ PictureFormat FormatFromContent(const QByteArray& head)
     return PictureFormat::Unknown;
 }
 
-QImage LoadGalleryPicture(const QString& path)
+QImage LoadGalleryPicture(const QString& path) { return DecodeGalleryPicture(PictureIO::readPictureFile(path), path); }
+
+QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits)
 {
-    const QByteArray data = PictureIO::readPictureFile(path);
     const PictureFormat byContent = FormatFromContent(data.left(16));
     PictureFormat format = FormatFromExtension(path);
     // A mislabelled file is read by what it holds; content we do not know is left
     // to the extension's reader, which names the fault.
     if (format == PictureFormat::Unknown || (byContent != PictureFormat::Unknown && byContent != format))
         format = byContent;
-    return decode(format, data, path);
+    return decode(format, data, path, limits);
 }
 
 QImage MakeThumbnail(const QImage& picture, int side)

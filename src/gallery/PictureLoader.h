@@ -2,6 +2,7 @@
 // Reading a gallery picture: the format comes from the file's extension and, when
 // that does not tell, from the file's first bytes.
 #include "objects/ImageClasses.h"
+#include "platform/PictureIO.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -19,6 +20,9 @@ PictureFormat FormatFromContent(const QByteArray& head);
 // LumacetError whose message names the file. A file whose extension promises one
 // format while its content is another is read by its content.
 QImage LoadGalleryPicture(const QString& path);
+// The same from the bytes of a file already read; path names it in messages. A
+// JPEG is decoded within limits.
+QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits = {});
 
 // A thumbnail that fits side x side, keeping the aspect; small pictures are not
 // enlarged. Reduced with a linear filter.

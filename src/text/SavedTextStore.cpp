@@ -104,6 +104,9 @@ QByteArray FormatSavedText(const QStringList& items)
         text += item;
         text += QStringLiteral("\r\n");
     }
+    // The reader skips one byte-order mark: a first item starting with U+FEFF keeps it behind a mark.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
     return text.toUtf8();
 }
 

@@ -17,7 +17,8 @@ QStringList ParseSavedText(const QByteArray& bytes);
 
 // The bytes written for the items, in the order given: UTF-8 without byte-order
 // mark, every line ending in CR LF. A line break or NUL inside an item becomes a
-// blank, so that each item reads back as one item.
+// blank, so that each item reads back as one item. A first item that starts with
+// U+FEFF is written behind a byte-order mark, which the reader skips.
 QByteArray FormatSavedText(const QStringList& items);
 
 // The items of the file at path; a missing file gives no items. A file that cannot

@@ -51,6 +51,9 @@ TEST(VersionFile, FormatsAndComparesVersions)
         {{1, 6, 1, 0}, {1, 5, 9, 9}, false, "1.5.j9"}, // an older minor wins over later numbers
         {{1, 6, 1, 0}, {1, 6, -1, -1}, false, "1.6.?"},
         {{1, 6, 1, 0}, {1, 6, 1, 0}, false, "1.6.A"},
+        // the letter wraps at 8 bits, also for the largest maintenance number a file can hold
+        {{1, 6, 1, 0}, {1, 6, 2147483647, 5}, true, "1.6.`5"},
+        {{1, 6, 1, 0}, {1, 6, 2147483647, 0}, true, "1.6.?"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsNewerVersion(c.running, c.remote), c.newer) << c.remoteText;

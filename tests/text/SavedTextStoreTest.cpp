@@ -71,6 +71,9 @@ TEST(SavedTextStore, WritesUtf8WithCrLfAfterEveryLine)
         {utf16({u"é€", u"\u00C3\u00A9"}), BYTES("\xC3\xA9\xE2\x82\xAC\r\n\xC3\x83\xC2\xA9\r\n"), true},
         // One item is one line, whatever it holds.
         {{"x\ny", "p\rq", QString::fromUtf16(u"n\0l", 3)}, BYTES("x y\r\np q\r\nn l\r\n"), false},
+        // A first item that starts with U+FEFF would read as a byte-order mark and lose it.
+        {{QChar(0xFEFF) + QStringLiteral("a"), "b"}, BYTES("\xEF\xBB\xBF\xEF\xBB\xBF" "a\r\nb\r\n"), true},
+        {{"a", QChar(0xFEFF) + QStringLiteral("b")}, BYTES("a\r\n\xEF\xBB\xBF" "b\r\n"), true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatSavedText(c.items), c.file) << c.items.join('|').toStdString();

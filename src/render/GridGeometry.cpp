@@ -2,6 +2,7 @@
 
 #include "render/Rounding.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -27,6 +28,9 @@ GridLayout LayoutGrid(const QRectF& rect, int n, int rowHeadingStyle, int column
     GridLayout g;
     if (n <= 0)
         return g;
+    // The settings file is not checked on reading: a damaged count would draw billions
+    // of lines, so anything above the largest grid offered is drawn as that grid.
+    n = std::min(n, MaxGridDimensions);
     const float L = float(rect.left()), T = float(rect.top()), R = float(rect.right()), B = float(rect.bottom());
     g.rowHeight = (B - T) / float(n);
     g.columnWidth = (R - L) / float(n);

@@ -25,7 +25,9 @@ struct GridLayout {
     std::vector<GridLabel> rowLabels, columnLabels;
 };
 
-// n rows and columns; heading styles 0 none, 1 letters, anything else numbers.
+constexpr int MaxGridDimensions = 9; // "9 x 9", the largest grid offered
+
+// n rows and columns (above MaxGridDimensions counts as that); heading styles 0 none, 1 letters, anything else numbers.
 // A grid with column headings has no top border, one with row headings no left
 // border; with both, each label sequence starts again in the second cell.
 GridLayout LayoutGrid(const QRectF& rect, int n, int rowHeadingStyle, int columnHeadingStyle);

@@ -95,6 +95,12 @@ TEST(GridGeometry, LabelSequencesAndUnequalCells)
     EXPECT_EQ(positions(wide.columnLabels), (std::vector<QPoint>{{152, 6}, {254, 6}, {355, 6}}));
 
     EXPECT_TRUE(LayoutGrid(QRectF(0, 0, 100, 100), 0, 1, 1).rowLines.empty()) << "no rows, nothing drawn";
+
+    // A damaged settings file can ask for any number of rows: the largest grid
+    // offered is drawn instead of billions of lines.
+    const GridLayout huge = LayoutGrid(QRectF(0, 0, 900, 900), 2'000'000'000, 1, 1);
+    EXPECT_EQ(huge.rowLines.size(), 9u);
+    EXPECT_EQ(texts(huge.rowLabels), QStringLiteral("ABCDEFGH"));
 }
 
 TEST(GridGeometry, WidePicturesKeepTheirFarLinesAndLabels)

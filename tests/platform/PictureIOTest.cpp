@@ -1,6 +1,7 @@
 #include "platform/PictureIO.h"
 
 #include "platform/LumacetError.h"
+#include "FileSizeLimit.h"
 #include "TestPictures.h"
 
 #include <QBuffer>
@@ -469,31 +470,6 @@ TEST_F(PictureIOTest, RefusesWhatItCannotOpenWithAMessageNamingTheFile)
 }
 
 // ---- Saving ----------------------------------------------------------------------
-
-// Caps the size of files this process may write, so that a save runs out of room
-// halfway; lifted again when it goes out of scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lower = m_old;
-        lower.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (m_set)
-            setrlimit(RLIMIT_FSIZE, &m_old);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    bool m_set = false;
-};
 
 TEST_F(PictureIOTest, FailedSaveLeavesEveryFileAsItWas)
 {

@@ -205,6 +205,8 @@ public:
 
     LayerCollection& layers() { return m_layers; }
     QRect clientRect() const { return QRect(0, 0, m_bitmap.width(), m_bitmap.height()); }
+    // The part of the picture in sight, in picture pixels (empty while hidden).
+    QRect visiblePictureRect() const { return visibleRegion().boundingRect() & clientRect(); }
     QPointF controlToBitmap(QPointF viewPoint) const { return viewPoint; }
     void invalidate() { update(); }
 

@@ -1,0 +1,22 @@
+#include "adjust/DeriveOnPaint.h"
+
+#include "adjust/PartialDerive.h"
+#include "platform/LayeredView.h"
+
+#include <QEvent>
+
+namespace adjust {
+
+DeriveOnPaint::DeriveOnPaint(LayeredView* view, PartialDerive& derive) : QObject(view), m_view(view), m_derive(derive)
+{
+    view->installEventFilter(this);
+}
+
+bool DeriveOnPaint::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Paint)
+        m_derive.ensureDerived(m_view->visiblePictureRect());
+    return false;
+}
+
+} // namespace adjust

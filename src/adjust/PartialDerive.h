@@ -4,9 +4,14 @@
 // worker threads, so the report costs what is shown, not the whole picture.
 // Every row ends up exactly as DeriveAdjustedPicture makes it.
 //
-// The rows are split into chunks of about ChunkPixels pixels; each chunk is
-// derived once, by whoever claims it first (a worker, or the GUI thread that
-// needs it now). All calls come from one thread (the GUI thread).
+// The picture is split into chunks of ChunkWidth x ChunkHeight pixels, so what
+// is in sight costs the same on a wide picture as on a narrow one; each chunk
+// is derived once, by whoever claims it first (a worker, or the GUI thread that
+// needs it now). A new report on the same buffer does not wait for the last
+// report's workers: every chunk carries the number of the pass that last
+// claimed it, a newer pass takes over chunks of older ones (waiting only for a
+// chunk being written), and old workers stop at their next chunk. All calls
+// come from one thread (the GUI thread).
 #include <QImage>
 #include <QRect>
 
@@ -19,7 +24,7 @@ namespace adjust {
 
 class PartialDerive {
 public:
-    static constexpr int64_t ChunkPixels = 1 << 16;
+    static constexpr int ChunkWidth = 256, ChunkHeight = 32;
 
     PartialDerive() = default;
     ~PartialDerive(); // stops and joins the workers
@@ -27,7 +32,7 @@ public:
     PartialDerive& operator=(const PartialDerive&) = delete;
 
     // Starts deriving work into out with the three slider values (out's buffer is
-    // reused as DeriveAdjustedPicture reuses it). The rows of visible (picture
+    // reused as DeriveAdjustedPicture reuses it). The pixels of visible (picture
     // pixels) are derived before it returns; on a picture of more than
     // LargeJobPixels the other rows are left to workers, else they are derived
     // at once too. A pass still running is abandoned first. out may be handed
@@ -35,8 +40,8 @@ public:
     // replace or detach that picture until finish() or abandon().
     void start(const QImage& work, QImage& out, int brightness, int contrast, int saturation, const QRect& visible);
 
-    // Derives the rows of area that are not derived yet (waiting for the ones a
-    // worker is busy with). Cheap when they all are.
+    // Derives the pixels of area that are not derived yet (waiting for the
+    // ones a worker is busy with). Cheap when they all are.
     void ensureDerived(const QRect& area);
     // Returns once every row is derived (the calling thread helps).
     void finish();
@@ -59,12 +64,20 @@ public:
     static void HoldWorkers(bool hold);
 
 private:
+    struct Board;
     struct Pass;
+    struct Crew {
+        std::shared_ptr<Pass> pass;
+        std::vector<std::jthread> threads;
+    };
     void startWorkers();
-    void joinWorkers();
+    void retireWorkers(); // the current pass's workers stop at their next chunk
+    void joinWorkers();   // every worker, current or retired, has ended
 
+    std::shared_ptr<Board> m_board; // the buffer being derived into
     std::shared_ptr<Pass> m_pass;
     std::vector<std::jthread> m_workers;
+    std::vector<Crew> m_retired;
     qint64 m_workKey = 0, m_shownKey = 0;
     int m_brightness = 0, m_contrast = 0, m_saturation = 0;
 };

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
-constexpr QRgb Untouched = 0xFF345678; // no derived row of LargePicture is one colour
+constexpr QRgb Untouched = 0xFF345678; // a colour the derive of LargePicture never gives at the samples
 
 // Above a megapixel, so the rows outside the visible part are left to workers.
 QImage LargePicture()
@@ -39,66 +37,57 @@ QImage UntouchedBuffer(QSize size)
     return out;
 }
 
-// Rows [first, end) of a and b are equal.
-bool SameRows(const QImage& a, const QImage& b, int first, int end)
-{
-    for (int y = first; y < end; ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
-            return false;
-    return true;
-}
-
-bool RowUntouched(const QImage& picture, int y)
-{
-    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    return std::all_of(row, row + picture.width(), [](QRgb p) { return p == Untouched; });
-}
-
 class PartialDeriveTest : public testing::Test {
 protected:
     void TearDown() override { adjust::PartialDerive::HoldWorkers(false); }
 };
 
-// With the workers held, only the rows asked for are derived, each exactly;
-// finish then gives the whole-picture derive.
-TEST_F(PartialDeriveTest, DerivesTheRowsAskedForFirstThenTheWholePicture)
+// With the workers held, only the part asked for is derived, exactly; finish
+// then gives the whole-picture derive.
+TEST_F(PartialDeriveTest, DerivesThePartAskedForFirstThenTheWholePicture)
 {
     adjust::PartialDerive::HoldWorkers(true);
     const QImage work = LargePicture();
+    const QRect whole = work.rect();
     const QImage expected = WholeDerive(work, 30, -20, 45);
-    struct Case {
+    const struct {
         const char* name;
         QRect visible;
-        int firstDerived, endDerived; // rows that must be derived at once
+    } cases[] = {
+        {"top", QRect(0, 0, 1200, 300)},
+        {"middle, narrow", QRect(500, 420, 10, 100)},
+        {"corner, reaching past the picture", QRect(700, 990, 5000, 400)},
+        {"nothing in sight", QRect()},
+        {"outside the picture", QRect(1300, 0, 100, 100)},
     };
-    const Case cases[] = {
-        {"top", QRect(0, 0, 1200, 300), 0, 300},
-        {"middle, narrow", QRect(500, 420, 10, 100), 420, 520},
-        {"last rows, reaching past the picture", QRect(-50, 990, 5000, 400), 990, 1000},
-        {"nothing in sight", QRect(), 0, 0},
-        {"outside the picture", QRect(1300, 0, 100, 100), 0, 0},
-    };
-    for (const Case& c : cases) {
+    const QPoint samples[] = {{0, 0}, {1199, 0}, {0, 999}, {1199, 999}, {600, 500}, {1150, 450}, {100, 450}};
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         adjust::PartialDerive derive;
         QImage out = UntouchedBuffer(work.size());
         const uchar* buffer = out.constBits();
         derive.start(work, out, 30, -20, 45, c.visible);
         EXPECT_EQ(out.constBits(), buffer) << "the buffer is reused";
-        EXPECT_TRUE(SameRows(out, expected, c.firstDerived, c.endDerived));
+        const QRect inside = c.visible & whole;
+        if (!inside.isEmpty()) { // copy() of an empty rectangle copies everything
+            EXPECT_EQ(out.copy(inside), expected.copy(inside));
+        }
         EXPECT_FALSE(derive.complete());
-        // Rows far from the visible part wait for workers or a later request.
-        for (int y : {0, 500, 999}) {
-            if (y < c.firstDerived - 100 || y >= c.endDerived + 100) {
-                EXPECT_TRUE(RowUntouched(out, y)) << "row " << y;
+        // Pixels farther than a chunk from the visible part wait for workers or a later request.
+        const QRect near = inside.adjusted(-adjust::PartialDerive::ChunkWidth, -adjust::PartialDerive::ChunkHeight,
+                                           adjust::PartialDerive::ChunkWidth, adjust::PartialDerive::ChunkHeight);
+        for (const QPoint& p : samples) {
+            if (inside.isEmpty() || !near.contains(p)) {
+                EXPECT_EQ(out.pixel(p), Untouched) << p.x() << ", " << p.y();
             }
         }
 
-        derive.ensureDerived(QRect(0, 600, 1, 50)); // a scroll exposing rows 600 to 649
-        EXPECT_TRUE(SameRows(out, expected, 600, 650));
+        const QRect exposed(300, 600, 700, 50); // as a scroll would expose it
+        derive.ensureDerived(exposed);
+        EXPECT_EQ(out.copy(exposed), expected.copy(exposed));
         derive.finish();
         EXPECT_TRUE(derive.complete());
-        EXPECT_TRUE(SameRows(out, expected, 0, 1000));
+        EXPECT_EQ(out, expected);
     }
 }
 

@@ -1,11 +1,12 @@
 // The adjustment subsystem against a plain copy of the same buffer, on a
 // 24-megapixel (6000 x 4000) 32-bit picture. Read the results as ratios:
-// DeriveAdjustedPicture (which reuses its output) should cost at most three
-// BM_PlainCopy; a quarter turn, which must make a new picture, at most three
+// DeriveAdjustedPicture (which reuses its output) should cost at most two
+// BM_PlainCopy with every kernel; a quarter turn, which must make a new picture, at most three
 // BM_CopyIntoNewBuffer (a plain copy into a new picture made the same way). The ...OneCore variants keep the work in one thread:
 // on a machine whose other cores are busy they show the cost per core, which
 // the plain copy (one thread too) is then fairly compared with.
 #include "adjust/ColorAdjustment.h"
+#include "adjust/DeriveKernels.h"
 #include "adjust/ParallelBands.h"
 #include "platform/PictureMemory.h"
 #include "adjust/RotateCrop.h"
@@ -82,7 +83,7 @@ BENCHMARK(BM_CopyIntoNewBuffer)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A copy as QImage::copy makes it, with ordinary pages: shows why new pictures
 // are made with NewPicture (on virtual machines fresh 4 KiB pages are costly).
-// Targets: BM_DeriveAdjusted <= 3 x BM_PlainCopy; BM_RotateQuarter <= 3 x BM_CopyIntoNewBuffer.
+// Targets: BM_DeriveAdjusted <= 2 x BM_PlainCopy; BM_RotateQuarter <= 3 x BM_CopyIntoNewBuffer.
 void BM_PictureCopy(benchmark::State& state)
 {
     const QImage& work = WorkingPicture();
@@ -95,35 +96,47 @@ void BM_PictureCopy(benchmark::State& state)
 }
 BENCHMARK(BM_PictureCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// One slider report: all three values away from 0, the output buffer reused.
-void BM_DeriveAdjusted(benchmark::State& state)
+// One whole-picture derive: all three values away from 0, the output buffer
+// reused, with the kernel of the argument forced (skipped where the processor
+// lacks it). Target: each at most 2 x BM_PlainCopy.
+void DeriveWithKernel(benchmark::State& state, int saturation)
 {
+    const auto kernel = adjust::DeriveKernel(state.range(0));
+    if (!adjust::ForceKernel(kernel)) {
+        state.SkipWithError("kernel not available on this processor");
+        return;
+    }
+    state.SetLabel(adjust::KernelName(kernel));
     const QImage& work = WorkingPicture();
     QImage shown;
-    DeriveAdjustedPicture(work, shown, 30, 20, 40);
+    DeriveAdjustedPicture(work, shown, 30, 20, saturation);
     for (auto _ : state) {
-        DeriveAdjustedPicture(work, shown, 30, 20, 40);
+        DeriveAdjustedPicture(work, shown, 30, 20, saturation);
         benchmark::DoNotOptimize(shown.constBits());
         benchmark::ClobberMemory();
     }
+    adjust::RestoreBestKernel();
     SetBytes(state, work);
 }
-BENCHMARK(BM_DeriveAdjusted)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_DeriveAdjusted(benchmark::State& state)
+{
+    DeriveWithKernel(state, 40);
+}
 
 // Saturation at 0 takes the shorter tone-only pass.
 void BM_DeriveAdjustedNoSaturation(benchmark::State& state)
 {
-    const QImage& work = WorkingPicture();
-    QImage shown;
-    DeriveAdjustedPicture(work, shown, 30, 20, 0);
-    for (auto _ : state) {
-        DeriveAdjustedPicture(work, shown, 30, 20, 0);
-        benchmark::DoNotOptimize(shown.constBits());
-        benchmark::ClobberMemory();
-    }
-    SetBytes(state, work);
+    DeriveWithKernel(state, 0);
 }
-BENCHMARK(BM_DeriveAdjustedNoSaturation)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void KernelArguments(benchmark::internal::Benchmark* b)
+{
+    for (adjust::DeriveKernel kernel : adjust::AllDeriveKernels)
+        b->Arg(int(kernel));
+}
+BENCHMARK(BM_DeriveAdjusted)->Apply(KernelArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeriveAdjustedNoSaturation)->Apply(KernelArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A quarter turn to the left: a new buffer each time, the old one released.
 void BM_RotateQuarter(benchmark::State& state)
@@ -146,7 +159,7 @@ void OneCore(benchmark::State& state)
     Benchmark(state);
     adjust::LimitBands(0);
 }
-BENCHMARK(OneCore<BM_DeriveAdjusted>)->Name("BM_DeriveAdjustedOneCore")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OneCore<BM_DeriveAdjusted>)->Name("BM_DeriveAdjustedOneCore")->Apply(KernelArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OneCore<BM_RotateQuarter>)->Name("BM_RotateQuarterOneCore")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The 24-bit reference path (copy, 24-bit conversion, adjustment) on the same picture, for comparison.

@@ -7,7 +7,6 @@
 // Target: ratio_24MP_to_1MP <= 1.5.
 #include "platform/LayeredView.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -20,18 +19,6 @@ namespace {
 
 constexpr int ViewportWidth = 1280;
 constexpr int ViewportHeight = 800;
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "lumacet_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
 
 // Stands in for an arrow painter: a QPainter on the buffer, an antialiased polygon
 // whose tail sticks out of the layer, or a filled rectangle.
@@ -77,7 +64,6 @@ struct Scene {
 
 std::unique_ptr<Scene> makeScene(int megapixels)
 {
-    application();
     auto scene = std::make_unique<Scene>();
     QImage picture = megapixels == 24 ? QImage(6000, 4000, QImage::Format_RGB32)
                                       : QImage(1000, 1000, QImage::Format_RGB32);

@@ -4,6 +4,7 @@
 #include "app/Lumacet_Main.h"
 
 #include "adjust/ColorAdjustment.h"
+#include "adjust/DeriveOnPaint.h"
 #include "adjust/RotateCrop.h"
 
 #include <QLabel>
@@ -21,16 +22,37 @@ constexpr int CropX1 = 20, CropY1 = 20, CropX2 = 200, CropY2 = 200;
 void TfrmLumacet_Main::ShowDerivedPicture()
 {
     FDerivePending = false;
+    const int brightness = tbBrightness->value(), contrast = tbContrast->value(), saturation = tbSaturation->value();
+    // A report that changes nothing costs nothing.
+    if (FPartialDerive.alreadyShows(FWorkBitmap, Image321->bitmap(), brightness, contrast, saturation))
+        return;
+    if (!FDeriveOnPaint)
+        FDeriveOnPaint = new adjust::DeriveOnPaint(Image321, FPartialDerive);
+    // Only the rows in sight are derived now, the rest in the background; a
+    // repaint derives what it shows, and a save waits for the whole picture.
+    const QRect visible = Image321->visiblePictureRect();
+    FPartialDerive.abandon(); // no worker may write the buffer while it changes hands
     // Reuse the shown picture's buffer: a slider report then costs one pass over the pixels.
     QImage shown = Image321->takeBitmap();
     try {
-        DeriveAdjustedPicture(FWorkBitmap, shown, tbBrightness->value(), tbContrast->value(),
-                              tbSaturation->value());
+        FPartialDerive.start(FWorkBitmap, shown, brightness, contrast, saturation, visible);
     } catch (...) {
         Image321->setBitmap(std::move(shown));
         throw;
     }
     Image321->setBitmap(std::move(shown));
+    FPartialDerive.noteShown(Image321->bitmap());
+}
+
+void TfrmLumacet_Main::FinishDerivedPicture()
+{
+    FPartialDerive.finish();
+}
+
+void TfrmLumacet_Main::AbandonDerivedPicture()
+{
+    FPartialDerive.abandon();
+    FPartialDerive.forgetShown();
 }
 
 void TfrmLumacet_Main::tbBCSChange()
@@ -78,7 +100,15 @@ void TfrmLumacet_Main::TransformWorkBitmap(const std::function<void(QImage&)>& o
     QImage changed = FWorkBitmap;
     operation(changed);
     FWorkBitmap = std::move(changed);
-    ShowDerivedPicture();
+    if (tbBrightness->value() == 0 && tbContrast->value() == 0 && tbSaturation->value() == 0
+        && FWorkBitmap.format() == QImage::Format_RGB32) {
+        // Nothing to adjust: the displayed picture shares the working picture's
+        // pixels (a 32-bit RGB picture is opaque) instead of copying them.
+        AbandonDerivedPicture();
+        Image321->setBitmap(FWorkBitmap);
+    } else {
+        ShowDerivedPicture();
+    }
     ShowImageSize();
     FAdjustmentUnsaved = true;
     btnApply->setEnabled(true);

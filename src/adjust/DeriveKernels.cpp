@@ -21,7 +21,6 @@ constexpr int ClampedLow = -257; // GreyTable >= m - 2(m + 1) >= -257
 constexpr int ClampedHigh = 767; // GreyTable <= 255, ChromaTable <= 512
 static_assert(sizeof(DeriveTables::ClampedTone) == ClampedHigh - ClampedLow + 1);
 
-std::atomic<bool> vectorAllowed{true};
 
 void CopyRow(const uint32_t* src, uint32_t* dst, int width)
 {
@@ -129,6 +128,84 @@ LUMACET_VBMI void FullRowVbmi(const uint32_t* src, uint32_t* dst, int width, con
     FullRow(src + x, dst + x, width - x, t);
 }
 
+#define LUMACET_AVX2 __attribute__((target("avx2")))
+
+// ToneTable for the three channels of eight pixels at once: each channel's
+// index gathers its 32-bit entry, already moved to that channel's byte.
+LUMACET_AVX2 inline __m256i LookUpChannelsAvx2(const DeriveTables& t, __m256i index)
+{
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const auto* blue = reinterpret_cast<const int*>(t.ToneAt[0]);
+    const auto* green = reinterpret_cast<const int*>(t.ToneAt[1]);
+    const auto* red = reinterpret_cast<const int*>(t.ToneAt[2]);
+    const __m256i b = _mm256_i32gather_epi32(blue, _mm256_and_si256(index, byteMask), 4);
+    const __m256i g = _mm256_i32gather_epi32(green, _mm256_and_si256(_mm256_srli_epi32(index, 8), byteMask), 4);
+    const __m256i r = _mm256_i32gather_epi32(red, _mm256_and_si256(_mm256_srli_epi32(index, 16), byteMask), 4);
+    return _mm256_or_si256(_mm256_or_si256(b, g), r);
+}
+
+LUMACET_AVX2 void ToneRowAvx2(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
+{
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(LookUpChannelsAvx2(t, p), opaque));
+    }
+    ToneRow(src + x, dst + x, width - x, t);
+}
+
+// ChromaTable[c] = ((c + 1) * F) >> 8 in 16-bit lanes: (c + 1) << 7 is at most
+// 0x8000 and 2F at most 1024, and the high half of their product is the value.
+LUMACET_AVX2 inline __m256i ChromaAvx2(__m256i c, __m256i one, __m256i doubleFactor)
+{
+    return _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_add_epi16(c, one), 7), doubleFactor);
+}
+
+// The saturation step in 16-bit lanes, with ChromaTable and GreyTable computed
+// by their defining formulas: the channel sum s by one multiply-add of the
+// bytes, m = s div 3 = (s * 21846) >> 16 (exact for s up to 765). Packing the
+// sums of the three channels back to bytes clamps them to 0 to 255 on the way;
+// ToneTable is then gathered per channel.
+LUMACET_AVX2 void FullRowAvx2(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
+{
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i channelWeights = _mm256_set1_epi32(0x00010101); // blue, green, red count; the fourth byte not
+    const __m256i third = _mm256_set1_epi16(21846);
+    const __m256i doubleFactor = _mm256_set1_epi16(int16_t(2 * t.SaturationFactor));
+    // The grey of pixels 0, 1 (2, 3) of each 128-bit half spread over their four channels.
+    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1,
+                                               4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9,
+                                                8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        const __m256i sum = _mm256_madd_epi16(_mm256_maddubs_epi16(p, channelWeights), one); // 32-bit lanes
+        const __m256i mean = _mm256_mulhi_epu16(sum, third);
+        // Only the low 16 bits of each 32-bit lane are used from here on.
+        const __m256i grey = _mm256_sub_epi16(mean, ChromaAvx2(mean, one, doubleFactor));
+        const __m256i channelsLow = _mm256_unpacklo_epi8(p, zero);
+        const __m256i channelsHigh = _mm256_unpackhi_epi8(p, zero);
+        const __m256i newLow = _mm256_add_epi16(_mm256_shuffle_epi8(grey, spreadLow),
+                                                ChromaAvx2(channelsLow, one, doubleFactor));
+        const __m256i newHigh = _mm256_add_epi16(_mm256_shuffle_epi8(grey, spreadHigh),
+                                                 ChromaAvx2(channelsHigh, one, doubleFactor));
+        const __m256i index = _mm256_packus_epi16(newLow, newHigh);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
+                            _mm256_or_si256(LookUpChannelsAvx2(t, index), opaque));
+    }
+    FullRow(src + x, dst + x, width - x, t);
+}
+
+bool CpuHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
 bool CpuHasVbmi()
 {
     __builtin_cpu_init();
@@ -152,30 +229,75 @@ void BuildDeriveTables(const AdjustTables& tables, int saturationFactor, DeriveT
     std::copy(tables.ChromaTable.begin(), tables.ChromaTable.end(), out.Chroma);
     std::copy(tables.GreyTable.begin(), tables.GreyTable.end(), out.Grey);
     std::copy(tables.ToneTable.begin(), tables.ToneTable.end(), out.Tone);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            out.ToneAt[c][i] = uint32_t(tables.ToneTable[i]) << (8 * c);
     for (int i = ClampedLow; i <= ClampedHigh; ++i)
         out.ClampedTone[i - ClampedLow] = tables.ToneTable[std::clamp(i, 0, 255)];
     out.SaturationFactor = saturationFactor;
 }
 
-bool VectorKernelsAvailable()
+const char* KernelName(DeriveKernel kernel)
+{
+    switch (kernel) {
+    case DeriveKernel::Avx2:
+        return "Avx2";
+    case DeriveKernel::Vbmi:
+        return "Vbmi";
+    case DeriveKernel::Portable:
+        break;
+    }
+    return "Portable";
+}
+
+bool KernelAvailable(DeriveKernel kernel)
 {
 #ifdef LUMACET_VBMI_KERNELS
-    static const bool available = CpuHasVbmi();
-    return available;
+    static const bool avx2 = CpuHasAvx2();
+    static const bool vbmi = CpuHasVbmi();
+    return kernel == DeriveKernel::Portable || (kernel == DeriveKernel::Avx2 && avx2)
+           || (kernel == DeriveKernel::Vbmi && vbmi);
 #else
-    return false;
+    return kernel == DeriveKernel::Portable;
 #endif
 }
 
-void AllowVectorKernels(bool allow)
+namespace {
+
+DeriveKernel BestKernel()
 {
-    vectorAllowed.store(allow, std::memory_order_relaxed);
+    for (DeriveKernel kernel : {DeriveKernel::Vbmi, DeriveKernel::Avx2})
+        if (KernelAvailable(kernel))
+            return kernel;
+    return DeriveKernel::Portable;
+}
+
+std::atomic<DeriveKernel> activeKernel{BestKernel()};
+
+} // namespace
+
+DeriveKernel ActiveKernel()
+{
+    return activeKernel.load(std::memory_order_relaxed);
+}
+
+bool ForceKernel(DeriveKernel kernel)
+{
+    if (!KernelAvailable(kernel))
+        return false;
+    activeKernel.store(kernel, std::memory_order_relaxed);
+    return true;
+}
+
+void RestoreBestKernel()
+{
+    activeKernel.store(BestKernel(), std::memory_order_relaxed);
 }
 
 void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBits, qsizetype srcStride, uchar* dstBits,
                 qsizetype dstStride, int width, int first, int end)
 {
-    [[maybe_unused]] const bool vector = VectorKernelsAvailable() && vectorAllowed.load(std::memory_order_relaxed);
+    [[maybe_unused]] const DeriveKernel kernel = ActiveKernel();
     for (int y = first; y < end; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(srcBits + y * srcStride);
         auto* dst = reinterpret_cast<uint32_t*>(dstBits + y * dstStride);
@@ -185,8 +307,12 @@ void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBit
             break;
         case DeriveKind::ToneOnly:
 #ifdef LUMACET_VBMI_KERNELS
-            if (vector) {
+            if (kernel == DeriveKernel::Vbmi) {
                 ToneRowVbmi(src, dst, width, tables);
+                break;
+            }
+            if (kernel == DeriveKernel::Avx2) {
+                ToneRowAvx2(src, dst, width, tables);
                 break;
             }
 #endif
@@ -194,8 +320,12 @@ void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBit
             break;
         case DeriveKind::Full:
 #ifdef LUMACET_VBMI_KERNELS
-            if (vector) {
+            if (kernel == DeriveKernel::Vbmi) {
                 FullRowVbmi(src, dst, width, tables);
+                break;
+            }
+            if (kernel == DeriveKernel::Avx2) {
+                FullRowAvx2(src, dst, width, tables);
                 break;
             }
 #endif

@@ -9,7 +9,8 @@
 // opaque 32-bit pixels out, each channel exactly as ApplyColorAdjustment would
 // make it. Where the processor has AVX-512 VBMI, sixteen pixels go through
 // one pass of vector instructions (the 256-byte ToneTable fits in four
-// registers); everywhere else a portable one-pixel-at-a-time loop does the work.
+// registers); with AVX2, eight pixels at a time in 16-bit lanes with the table
+// gathered per channel; elsewhere a portable one-pixel loop.
 namespace adjust {
 
 enum class DeriveKind {
@@ -25,6 +26,8 @@ struct DeriveTables {
     // ToneTable[clamp(i, 0, 255)] for i = -257 to 767, every value that
     // GreyTable[s] + ChromaTable[c] can take, so the loop needs no clamp.
     uint8_t ClampedTone[1025];
+    // ToneTable[i] moved to the byte of blue (0), green (1) and red (2).
+    uint32_t ToneAt[3][256];
     int SaturationFactor;
 };
 
@@ -35,10 +38,18 @@ void BuildDeriveTables(const AdjustTables& tables, int saturationFactor, DeriveT
 void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBits, qsizetype srcStride, uchar* dstBits,
                 qsizetype dstStride, int width, int first, int end);
 
-// Whether the vector kernels run on this processor, and a switch for tests and
-// benchmarks that forces the portable kernels (false) or allows the vector
-// ones again (true). Not meant to be flipped while a derivation runs.
-bool VectorKernelsAvailable();
-void AllowVectorKernels(bool allow);
+// The row kernels there are. Portable runs everywhere; Avx2 and Vbmi need the
+// processor's instructions, and the best one the processor has is chosen once.
+enum class DeriveKernel { Portable, Avx2, Vbmi };
+inline constexpr DeriveKernel AllDeriveKernels[] = {DeriveKernel::Portable, DeriveKernel::Avx2, DeriveKernel::Vbmi};
+const char* KernelName(DeriveKernel kernel);
+bool KernelAvailable(DeriveKernel kernel);
+DeriveKernel ActiveKernel();
+
+// For tests and benchmarks: runs every derivation with the given kernel (false,
+// and nothing changes, when the processor lacks it); RestoreBestKernel goes back
+// to the best one. Not meant to be switched while a derivation runs.
+bool ForceKernel(DeriveKernel kernel);
+void RestoreBestKernel();
 
 } // namespace adjust

@@ -45,6 +45,7 @@ bool TfrmLumacet_Main::LoadImageFile(const QString& path)
     PictureIO::Loaded loaded = PictureIO::loadJpeg(path);
     PhotoMetadata metadata = PhotoMetadata::read(loaded.fileData);
     TurnUpright(loaded.picture, metadata.orientation());
+    AbandonDerivedPicture();
     Image321->setBitmap(loaded.picture);
     FWorkBitmap = loaded.picture;
     Edit_FileName->setText(QFileInfo(path).fileName());
@@ -93,6 +94,7 @@ void TfrmLumacet_Main::RemoveAllLayers()
 
 void TfrmLumacet_Main::MergeObjectsIntoImage()
 {
+    FinishDerivedPicture();
     SelectObjectLayer(nullptr);
     ShowNothingSelected();
     if (Image321->layers().count() == 0) {
@@ -112,6 +114,7 @@ void TfrmLumacet_Main::MergeObjectsIntoImage()
 
 bool TfrmLumacet_Main::SaveImageFile(const QString& path)
 {
+    FinishDerivedPicture(); // every saved pixel is the whole-picture derive
     MergeObjectsIntoImage();
     // The merged picture becomes the working picture at once: merged annotations then
     // survive later adjustments even when the write below fails, and an adjustment

@@ -2,6 +2,7 @@
 // The main window: owns all editing state and wires the subsystems together.
 // Its handlers are defined in the folder of the subsystem they belong to:
 // document (app/), adjustments (adjust/), layers and panel (objects/), painters (render/).
+#include "adjust/PartialDerive.h"
 #include "gallery/PictureLayerImages.h"
 #include "objects/ImageClasses.h"
 #include "platform/LayeredView.h"
@@ -65,6 +66,7 @@ public:
     // State the tests and the subsystems read.
     const QString& fileName() const { return FFileName; }
     const QImage& workBitmap() const { return FWorkBitmap; }
+    adjust::PartialDerive& partialDerive() { return FPartialDerive; }
     LayeredView* view() const { return Image321; }
     TImageObjectList& imageObjects() { return FImageObjects; }
     Layer* selectedLayer() const { return FSelectedLayer; }
@@ -139,6 +141,8 @@ private:
     void TransformWorkBitmap(const std::function<void(QImage&)>& operation);
     void ResetAdjustments();
     void ShowDerivedPicture();
+    void FinishDerivedPicture();   // before the displayed picture is read as a whole
+    void AbandonDerivedPicture();  // before the displayed picture is replaced
     void SliderMoved(QSlider* slider, QLabel* label, const char* format);
     void ShowImageSize();
     bool FDerivePending = false;
@@ -264,6 +268,8 @@ private:
     std::unique_ptr<TImageBitmap> FBitmapDefaults;
     bool FSaveText = false;
     QImage FWorkBitmap;
+    adjust::PartialDerive FPartialDerive; // rows of the displayed picture still being derived
+    QObject* FDeriveOnPaint = nullptr;    // derives what a repaint of Image321 shows; owned by it
     PhotoMetadata FPhotoMetadata; // of the opened file, written into every save
     RubberBandLayer* FRubberBand = nullptr;
     bool FShown = false;

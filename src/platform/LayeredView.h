@@ -222,6 +222,13 @@ public:
     QRect clientRect() const { return QRect(0, 0, m_bitmap.width(), m_bitmap.height()); }
     QPointF controlToBitmap(QPointF viewPoint) const { return viewPoint / m_scale; }
     QPointF bitmapToControl(QPointF picturePoint) const { return picturePoint * m_scale; }
+    // The part of the picture in sight, in picture pixels (empty while hidden).
+    QRect visiblePictureRect() const
+    {
+        const QRectF shown = QRectF(visibleRegion().boundingRect());
+        return QRectF(controlToBitmap(shown.topLeft()), controlToBitmap(shown.bottomRight())).toAlignedRect() &
+               clientRect();
+    }
     void invalidate() { update(); }
 
     // Screen pixels per picture pixel; the view resizes to the scaled picture.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,25 +66,25 @@ const Triple Triples[] = {
     {0, 0, 1},    {0, 0, -1},    {100, 0, 100},    {-100, 100, 100},
 };
 
-// Every test runs twice: with the vector kernels where the processor has them,
-// and with the portable kernels only.
-class DeriveAdjustedPictureTest : public testing::TestWithParam<bool> {
+// Every test runs with each kernel the processor has, forced.
+class DeriveAdjustedPictureTest : public testing::TestWithParam<adjust::DeriveKernel> {
 protected:
     void SetUp() override
     {
-        if (GetParam() && !adjust::VectorKernelsAvailable())
-            GTEST_SKIP() << "no vector kernels on this processor";
-        adjust::AllowVectorKernels(GetParam());
+        if (!adjust::ForceKernel(GetParam()))
+            GTEST_SKIP() << adjust::KernelName(GetParam()) << " is not available on this processor";
     }
-    void TearDown() override { adjust::AllowVectorKernels(true); }
+    void TearDown() override { adjust::RestoreBestKernel(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kernels, DeriveAdjustedPictureTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "Portable"; });
+INSTANTIATE_TEST_SUITE_P(Kernels, DeriveAdjustedPictureTest, testing::ValuesIn(adjust::AllDeriveKernels),
+                         [](const testing::TestParamInfo<adjust::DeriveKernel>& info) {
+                             return std::string(adjust::KernelName(info.param));
+                         });
 
 TEST_P(DeriveAdjustedPictureTest, EqualsCopyConvertAdjust)
 {
-    const QImage work = AllByteValues(517, 256); // 517: the vector loop leaves a tail of 5 pixels
+    const QImage work = AllByteValues(517, 256); // 517: the vector loops leave a tail of 5 pixels
     const QImage untouched = work;
     for (const auto& t : Triples) {
         QImage shown;

@@ -1,0 +1,180 @@
+// What a slider report costs, as ratios measured inside the same iterations (a
+// change of load on the machine weighs on both sides alike; wall-clock time):
+//
+// - BM_SliderReportShown/24 and /96: a report on a 24- and a 96-megapixel
+//   picture until the rows in sight (1280 x 800) are derived, the rest being
+//   restarted in the background, against a memcpy of those 1280 x 800 pixels.
+//   Target: ratio_to_visible_copy <= 3, and the same at both sizes.
+// - BM_WholeDerive/<kernel>: the whole 24-megapixel derive with each kernel
+//   forced, against a memcpy of the picture into an existing buffer.
+//   Target: ratio_to_copy <= 2.
+// - BM_FirstReportAfterOpening: the first report after opening (the shown
+//   picture still shares the working picture, so the buffer is new) against a
+//   later one. Target: ratio_first_to_later <= 2.
+#include "adjust/ColorAdjustment.h"
+#include "adjust/DeriveKernels.h"
+#include "adjust/PartialDerive.h"
+#include "platform/PictureMemory.h"
+
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+constexpr int VisibleWidth = 1280, VisibleHeight = 800;
+
+QImage MakePicture(int width, int height)
+{
+    QImage p = NewPicture(width, height, QImage::Format_RGB32);
+    uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(p.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int n = int(noise >> 28);
+            row[x] = qRgb((x * 255 / width + n) & 255, (y * 255 / height + n) & 255, ((x + y) / 40 + n) & 255);
+        }
+    }
+    return p;
+}
+
+const QImage& Picture(int megapixels)
+{
+    static const QImage p24 = MakePicture(6000, 4000);
+    if (megapixels == 24)
+        return p24;
+    static const QImage p96 = MakePicture(12000, 8000);
+    return p96;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The visible rectangle in the middle of the picture.
+QRect MiddleView(const QImage& picture)
+{
+    return QRect((picture.width() - VisibleWidth) / 2, (picture.height() - VisibleHeight) / 2, VisibleWidth,
+                 VisibleHeight);
+}
+
+void CopyVisible(const QImage& picture, const QRect& view, QImage& target)
+{
+    for (int y = 0; y < view.height(); ++y)
+        std::memcpy(target.scanLine(y), picture.constScanLine(view.top() + y) + 4 * view.left(),
+                    size_t(view.width()) * 4);
+    benchmark::DoNotOptimize(target.constBits());
+    benchmark::ClobberMemory();
+}
+
+void BM_SliderReportShown(benchmark::State& state)
+{
+    const QImage& work = Picture(int(state.range(0)));
+    adjust::PartialDerive::HoldWorkers(state.range(1) == 0);
+    const QRect view = MiddleView(work);
+    QImage visibleCopy(VisibleWidth, VisibleHeight, QImage::Format_RGB32);
+    visibleCopy.fill(0);
+    adjust::PartialDerive derive;
+    QImage shown;
+    derive.start(work, shown, 1, 2, 3, view);
+    derive.finish(); // the buffer exists, as after the first report
+    double reportSeconds = 0, copySeconds = 0;
+    int value = 0;
+    for (auto _ : state) {
+        value = value % 90 + 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        CopyVisible(work, view, visibleCopy);
+        copySeconds += Seconds(t0);
+        const auto t1 = std::chrono::steady_clock::now();
+        derive.start(work, shown, value, 20, 40, view);
+        benchmark::DoNotOptimize(shown.constBits());
+        reportSeconds += Seconds(t1);
+    }
+    derive.abandon();
+    adjust::PartialDerive::HoldWorkers(false);
+    const double n = double(state.iterations());
+    state.counters["us_report"] = 1e6 * reportSeconds / n;
+    state.counters["us_visible_copy"] = 1e6 * copySeconds / n;
+    state.counters["ratio_to_visible_copy"] = reportSeconds / copySeconds;
+    state.SetLabel(adjust::KernelName(adjust::ActiveKernel()));
+}
+// The second argument 0 holds the workers back: the rows in sight on the GUI
+// thread alone, without the background pass (for comparison only).
+BENCHMARK(BM_SliderReportShown)->Args({24, 1})->Args({96, 1})->Args({24, 0})->Args({96, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WholeDerive(benchmark::State& state)
+{
+    const auto kernel = adjust::DeriveKernel(state.range(0));
+    if (!adjust::ForceKernel(kernel)) {
+        state.SkipWithError("kernel not available on this processor");
+        return;
+    }
+    const QImage& work = Picture(24);
+    QImage target = NewPicture(work.width(), work.height(), QImage::Format_RGB32);
+    std::memset(target.bits(), 0, size_t(target.sizeInBytes()));
+    QImage shown;
+    DeriveAdjustedPicture(work, shown, 30, 20, 40);
+    double deriveSeconds = 0, copySeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(target.bits(), work.constBits(), size_t(work.sizeInBytes()));
+        benchmark::DoNotOptimize(target.constBits());
+        benchmark::ClobberMemory();
+        copySeconds += Seconds(t0);
+        const auto t1 = std::chrono::steady_clock::now();
+        DeriveAdjustedPicture(work, shown, 30, 20, 40);
+        benchmark::DoNotOptimize(shown.constBits());
+        benchmark::ClobberMemory();
+        deriveSeconds += Seconds(t1);
+    }
+    adjust::RestoreBestKernel();
+    const double n = double(state.iterations());
+    state.counters["ms_derive"] = 1e3 * deriveSeconds / n;
+    state.counters["ms_copy"] = 1e3 * copySeconds / n;
+    state.counters["ratio_to_copy"] = deriveSeconds / copySeconds;
+    state.SetLabel(adjust::KernelName(kernel));
+}
+BENCHMARK(BM_WholeDerive)
+    ->Arg(int(adjust::DeriveKernel::Portable))
+    ->Arg(int(adjust::DeriveKernel::Avx2))
+    ->Arg(int(adjust::DeriveKernel::Vbmi))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Each iteration opens anew: the shown picture shares the working picture, as
+// after a load, then two reports follow.
+void BM_FirstReportAfterOpening(benchmark::State& state)
+{
+    const QImage& work = Picture(24);
+    const QRect view = MiddleView(work);
+    adjust::PartialDerive derive;
+    double firstSeconds = 0, laterSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        derive.abandon();
+        QImage shown = work;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        derive.start(work, shown, 30, 20, 40, view);
+        firstSeconds += Seconds(t0);
+        const auto t1 = std::chrono::steady_clock::now();
+        derive.start(work, shown, 31, 20, 40, view);
+        laterSeconds += Seconds(t1);
+        benchmark::DoNotOptimize(shown.constBits());
+        state.PauseTiming();
+        derive.abandon(); // the buffer goes with shown, as when another picture is opened
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["us_first"] = 1e6 * firstSeconds / n;
+    state.counters["us_later"] = 1e6 * laterSeconds / n;
+    state.counters["ratio_first_to_later"] = firstSeconds / laterSeconds;
+}
+BENCHMARK(BM_FirstReportAfterOpening)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,286 @@
+#include "adjust/PartialDerive.h"
+
+#include "adjust/ColorAdjustment.h"
+#include "adjust/DeriveKernels.h"
+#include "adjust/ParallelBands.h"
+#include "platform/PictureMemory.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <system_error>
+
+namespace adjust {
+
+namespace {
+std::atomic<bool> workersHeld{false};
+
+// A chunk's state word: the number of the pass that last claimed it (from 1 on)
+// times 4, plus its state for that pass.
+enum ChunkState : uint32_t { Pending = 0, Claimed = 1, Done = 2 };
+constexpr uint32_t Word(uint32_t pass, ChunkState state)
+{
+    return pass << 2 | state;
+}
+// More retired workers than this, and the oldest are waited for.
+constexpr size_t MaxRetiredCrews = 4;
+} // namespace
+
+// The buffer and its chunks, shared by the passes that derive into it.
+struct PartialDerive::Board {
+    uchar* dst = nullptr;
+    qsizetype dstStride = 0;
+    int width = 0, height = 0;
+    int columns = 0, rows = 0, chunkCount = 0; // chunks across, down, in all
+    std::unique_ptr<std::atomic<uint32_t>[]> state;
+    std::atomic<uint32_t> current{0}; // the number of the newest pass
+};
+
+struct PartialDerive::Pass {
+    std::shared_ptr<Board> board;
+    uint32_t number = 0;
+    QImage source; // shares the working picture's data (or its 32-bit conversion)
+    const uchar* src = nullptr;
+    qsizetype srcStride = 0;
+    DeriveKind kind = DeriveKind::Copy;
+    DeriveTables tables;
+    std::vector<int> order;             // the chunks in sight first, then every chunk
+    std::atomic<int> nextForWorkers{0}; // index into order
+    std::atomic<int> remaining{0};      // chunks this pass has not derived yet
+    std::atomic<int> running{0};        // workers still in work()
+
+    bool superseded() const { return board->current.load(std::memory_order_relaxed) != number; }
+
+    // Takes the chunk for this pass unless this pass has it already; waits while
+    // an older pass writes it. False when it is this pass's or a newer one's.
+    bool claim(int chunk)
+    {
+        std::atomic<uint32_t>& word = board->state[chunk];
+        uint32_t seen = word.load(std::memory_order_acquire);
+        for (;;) {
+            const uint32_t owner = seen >> 2;
+            if (owner > number || (owner == number && (seen & 3) != Pending))
+                return false;
+            if (owner < number && (seen & 3) == Claimed) {
+                word.wait(seen, std::memory_order_acquire);
+                seen = word.load(std::memory_order_acquire);
+                continue;
+            }
+            if (word.compare_exchange_weak(seen, Word(number, Claimed), std::memory_order_acquire))
+                return true;
+        }
+    }
+    void derive(int chunk)
+    {
+        const Board& b = *board;
+        const int left = chunk % b.columns * ChunkWidth, first = chunk / b.columns * ChunkHeight;
+        const int end = std::min(b.height, first + ChunkHeight);
+        DeriveRows(kind, tables, src + 4 * left, srcStride, b.dst + 4 * left, b.dstStride,
+                   std::min(ChunkWidth, b.width - left), first, end);
+        board->state[chunk].store(Word(number, Done), std::memory_order_release);
+        board->state[chunk].notify_all();
+        remaining.fetch_sub(1, std::memory_order_release);
+    }
+    // Derives what this pass has not derived among the chunks of columns
+    // [left, right] and rows [top, bottom], then waits for those of them that
+    // its workers are deriving. Only for the newest pass.
+    void complete(int left, int top, int right, int bottom)
+    {
+        const int columns = board->columns;
+        for (int row = top; row <= bottom; ++row)
+            for (int column = left; column <= right; ++column)
+                if (claim(row * columns + column))
+                    derive(row * columns + column);
+        for (int row = top; row <= bottom; ++row)
+            for (int column = left; column <= right; ++column) {
+                std::atomic<uint32_t>& word = board->state[row * columns + column];
+                for (uint32_t seen = word.load(std::memory_order_acquire); seen == Word(number, Claimed);
+                     seen = word.load(std::memory_order_acquire))
+                    word.wait(seen, std::memory_order_acquire);
+            }
+    }
+    void work()
+    {
+        while (!superseded()) {
+            const int next = nextForWorkers.fetch_add(1, std::memory_order_relaxed);
+            if (next >= int(order.size()))
+                break;
+            const int chunk = order[size_t(next)];
+            if (claim(chunk))
+                derive(chunk);
+        }
+        running.fetch_sub(1, std::memory_order_release);
+    }
+};
+
+PartialDerive::~PartialDerive()
+{
+    abandon();
+}
+
+void PartialDerive::HoldWorkers(bool hold)
+{
+    workersHeld.store(hold, std::memory_order_relaxed);
+}
+
+void PartialDerive::start(const QImage& work, QImage& out, int brightness, int contrast, int saturation,
+                          const QRect& visible)
+{
+    m_workKey = work.cacheKey();
+    m_brightness = brightness;
+    m_contrast = contrast;
+    m_saturation = saturation;
+    m_shownKey = 0;
+    if (work.isNull() || work.width() == 0 || work.height() == 0) {
+        abandon();
+        out = QImage();
+        return;
+    }
+    auto pass = std::make_shared<Pass>();
+    pass->source = work; // shares; also when work and out are the same object
+    if (work.format() != QImage::Format_RGB32 && work.format() != QImage::Format_ARGB32) {
+        pass->source = work.convertToFormat(QImage::Format_RGB32);
+        if (pass->source.isNull())
+            throw std::bad_alloc();
+    }
+    const int width = pass->source.width(), height = pass->source.height();
+    const bool reuse = out.size() == pass->source.size() && out.format() == QImage::Format_RGB32 && out.isDetached();
+    if (!reuse || !m_board || m_board->dst != out.bits())
+        abandon(); // the old buffer may go: no worker may write it any more
+    else
+        retireWorkers();
+    if (!reuse)
+        out = NewPicture(width, height, QImage::Format_RGB32);
+    uchar* const dst = out.bits();
+    if (!dst)
+        throw std::bad_alloc();
+    pass->src = pass->source.constBits();
+    pass->srcStride = pass->source.bytesPerLine();
+
+    brightness = std::clamp(brightness, -100, 100);
+    contrast = std::clamp(contrast, -100, 100);
+    saturation = std::clamp(saturation, -100, 100);
+    pass->kind = ChooseDeriveKind(brightness, contrast, saturation);
+    if (pass->kind != DeriveKind::Copy)
+        BuildDeriveTables(BuildAdjustTables(brightness, contrast, saturation), AdjustFactor(saturation), pass->tables);
+
+    if (int64_t(width) * height <= LargeJobPixels) {
+        DeriveRows(pass->kind, pass->tables, pass->src, pass->srcStride, dst, out.bytesPerLine(), width, 0, height);
+        return;
+    }
+    if (!m_board) {
+        auto board = std::make_shared<Board>();
+        board->dst = dst;
+        board->dstStride = out.bytesPerLine();
+        board->width = width;
+        board->height = height;
+        board->columns = (width + ChunkWidth - 1) / ChunkWidth;
+        board->rows = (height + ChunkHeight - 1) / ChunkHeight;
+        board->chunkCount = board->columns * board->rows;
+        board->state = std::make_unique<std::atomic<uint32_t>[]>(size_t(board->chunkCount));
+        for (int i = 0; i < board->chunkCount; ++i)
+            board->state[i].store(Word(0, Done), std::memory_order_relaxed);
+        m_board = std::move(board);
+    }
+    Board& board = *m_board;
+    pass->board = m_board;
+    pass->number = board.current.load(std::memory_order_relaxed) + 1;
+    pass->remaining.store(board.chunkCount, std::memory_order_relaxed);
+    // Should a worker be asked to help, the part in sight comes first.
+    const QRect inside = visible & QRect(0, 0, width, height);
+    pass->order.reserve(size_t(board.chunkCount));
+    if (!inside.isEmpty())
+        for (int row = inside.top() / ChunkHeight; row <= inside.bottom() / ChunkHeight; ++row)
+            for (int column = inside.left() / ChunkWidth; column <= inside.right() / ChunkWidth; ++column)
+                pass->order.push_back(row * board.columns + column);
+    for (int chunk = 0; chunk < board.chunkCount; ++chunk)
+        pass->order.push_back(chunk); // those in sight are this pass's by then
+    board.current.store(pass->number, std::memory_order_relaxed); // older workers stop at their next chunk
+    m_pass = std::move(pass);
+    ensureDerived(visible);
+    startWorkers();
+}
+
+void PartialDerive::startWorkers()
+{
+    if (!m_pass || workersHeld.load(std::memory_order_relaxed) || !m_workers.empty())
+        return;
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    for (int i = 0; i < std::min(std::max(cores - 1, 1), MaxBands); ++i) {
+        m_pass->running.fetch_add(1, std::memory_order_relaxed);
+        try {
+            m_workers.emplace_back([pass = m_pass] { pass->work(); });
+        } catch (const std::system_error&) {
+            m_pass->running.fetch_sub(1, std::memory_order_relaxed);
+            break; // the rest is derived on demand or by finish()
+        }
+    }
+}
+
+void PartialDerive::retireWorkers()
+{
+    // Crews that have ended are joined at once; the oldest are waited for when
+    // too many are still winding down.
+    std::erase_if(m_retired, [](const Crew& crew) { return crew.pass->running.load(std::memory_order_acquire) == 0; });
+    while (m_retired.size() >= MaxRetiredCrews)
+        m_retired.erase(m_retired.begin());
+    if (!m_workers.empty())
+        m_retired.push_back(Crew{m_pass, std::move(m_workers)});
+    m_workers.clear();
+}
+
+void PartialDerive::joinWorkers()
+{
+    m_workers.clear(); // jthreads join
+    m_retired.clear();
+}
+
+void PartialDerive::ensureDerived(const QRect& area)
+{
+    if (!m_pass || area.isEmpty() || m_pass->remaining.load(std::memory_order_acquire) == 0)
+        return;
+    const QRect inside = area & QRect(0, 0, m_board->width, m_board->height);
+    if (inside.isEmpty())
+        return;
+    m_pass->complete(inside.left() / ChunkWidth, inside.top() / ChunkHeight, inside.right() / ChunkWidth,
+                     inside.bottom() / ChunkHeight);
+}
+
+void PartialDerive::finish()
+{
+    if (!m_pass)
+        return;
+    // The calling thread works from the bottom up while the workers go down.
+    Pass& pass = *m_pass;
+    for (int chunk = m_board->chunkCount - 1; chunk >= 0 && pass.remaining.load(std::memory_order_acquire) > 0; --chunk)
+        if (pass.claim(chunk))
+            pass.derive(chunk);
+    pass.complete(0, 0, m_board->columns - 1, m_board->rows - 1);
+    joinWorkers();
+    m_pass.reset();
+}
+
+void PartialDerive::abandon()
+{
+    if (m_board)
+        m_board->current.fetch_add(1, std::memory_order_relaxed); // every worker stops at its next chunk
+    if (!complete())
+        m_shownKey = 0; // the picture shown is not the derive any more
+    joinWorkers();
+    m_pass.reset();
+    m_board.reset();
+}
+
+bool PartialDerive::complete() const
+{
+    return !m_pass || m_pass->remaining.load(std::memory_order_acquire) == 0;
+}
+
+bool PartialDerive::alreadyShows(const QImage& work, const QImage& shown, int brightness, int contrast,
+                                 int saturation) const
+{
+    return m_shownKey != 0 && shown.cacheKey() == m_shownKey && work.cacheKey() == m_workKey
+           && brightness == m_brightness && contrast == m_contrast && saturation == m_saturation;
+}
+
+} // namespace adjust

@@ -1,0 +1,85 @@
+#pragma once
+// The displayed picture derived in the order the screen needs it: a slider
+// report derives the rows in sight at once and leaves the rest of the picture to
+// worker threads, so the report costs what is shown, not the whole picture.
+// Every row ends up exactly as DeriveAdjustedPicture makes it.
+//
+// The picture is split into chunks of ChunkWidth x ChunkHeight pixels, so what
+// is in sight costs the same on a wide picture as on a narrow one; each chunk
+// is derived once, by whoever claims it first (a worker, or the GUI thread that
+// needs it now). A new report on the same buffer does not wait for the last
+// report's workers: every chunk carries the number of the pass that last
+// claimed it, a newer pass takes over chunks of older ones (waiting only for a
+// chunk being written), and old workers stop at their next chunk. All calls
+// come from one thread (the GUI thread).
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace adjust {
+
+class PartialDerive {
+public:
+    static constexpr int ChunkWidth = 256, ChunkHeight = 32;
+
+    PartialDerive() = default;
+    ~PartialDerive(); // stops and joins the workers
+    PartialDerive(const PartialDerive&) = delete;
+    PartialDerive& operator=(const PartialDerive&) = delete;
+
+    // Starts deriving work into out with the three slider values (out's buffer is
+    // reused as DeriveAdjustedPicture reuses it). The pixels of visible (picture
+    // pixels) are derived before it returns; on a picture of more than
+    // LargeJobPixels the other rows are left to workers, else they are derived
+    // at once too. A pass still running is abandoned first. out may be handed
+    // to the view: the workers write its buffer in place, so nothing may
+    // replace or detach that picture until finish() or abandon().
+    void start(const QImage& work, QImage& out, int brightness, int contrast, int saturation, const QRect& visible);
+
+    // Derives the pixels of area that are not derived yet (waiting for the
+    // ones a worker is busy with). Cheap when they all are.
+    void ensureDerived(const QRect& area);
+    // Returns once every row is derived (the calling thread helps).
+    void finish();
+    // Stops the workers; rows not derived yet keep their old content. For when
+    // the picture is about to be replaced or derived anew.
+    void abandon();
+    // True when no row is waiting (also when nothing was started).
+    bool complete() const;
+
+    // Whether the last start derived these values from this working picture into
+    // the picture shown (all compared by QImage::cacheKey, so a replaced or
+    // changed picture never matches).
+    bool alreadyShows(const QImage& work, const QImage& shown, int brightness, int contrast, int saturation) const;
+    // Records the picture shown after start's out has been handed over.
+    void noteShown(const QImage& shown) { m_shownKey = shown.cacheKey(); }
+    void forgetShown() { m_shownKey = 0; }
+
+    // For tests: workers are not started while held, so rows stay pending until
+    // ensureDerived or finish asks for them.
+    static void HoldWorkers(bool hold);
+
+private:
+    struct Board;
+    struct Pass;
+    struct Crew {
+        std::shared_ptr<Pass> pass;
+        std::vector<std::jthread> threads;
+    };
+    void startWorkers();
+    void retireWorkers(); // the current pass's workers stop at their next chunk
+    void joinWorkers();   // every worker, current or retired, has ended
+
+    std::shared_ptr<Board> m_board; // the buffer being derived into
+    std::shared_ptr<Pass> m_pass;
+    std::vector<std::jthread> m_workers;
+    std::vector<Crew> m_retired;
+    qint64 m_workKey = 0, m_shownKey = 0;
+    int m_brightness = 0, m_contrast = 0, m_saturation = 0;
+};
+
+} // namespace adjust

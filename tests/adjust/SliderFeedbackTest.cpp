@@ -74,6 +74,17 @@ TEST_F(SliderFeedbackTest, ScrollingShowsDerivedPixels)
     EXPECT_FALSE(window->partialDerive().complete()) << "rows never in sight are still left to the background";
 }
 
+TEST_F(SliderFeedbackTest, ZoomedOutViewIsDrawnFromTheWholeDerive)
+{
+    openLarge();
+    const QImage work = window->workBitmap();
+    window->view()->setScale(0.5); // shows more rows than are in sight at actual size
+    control<QSlider>("tbBrightness")->setValue(-40);
+    window->view()->grab(); // the reduced copy is made from every pixel, derived or not
+    EXPECT_TRUE(window->partialDerive().complete());
+    EXPECT_EQ(window->view()->bitmap(), WholeDerive(work, -40, 0, 0));
+}
+
 TEST_F(SliderFeedbackTest, RotationWithEverySliderAt0SharesTheWorkingPicture)
 {
     openLarge();

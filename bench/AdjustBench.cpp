@@ -5,6 +5,7 @@
 // BM_CopyIntoNewBuffer (a plain copy into a new picture made the same way). The ...OneCore variants keep the work in one thread:
 // on a machine whose other cores are busy they show the cost per core, which
 // the plain copy (one thread too) is then fairly compared with.
+#include "BenchPictures.h"
 #include "adjust/ColorAdjustment.h"
 #include "adjust/DeriveKernels.h"
 #include "adjust/ParallelBands.h"
@@ -21,23 +22,9 @@ namespace {
 
 constexpr int Width = 6000, Height = 4000;
 
-// A photograph-like picture: smooth gradients with some noise, so that the
-// table lookups see varied indices.
 const QImage& WorkingPicture()
 {
-    static const QImage picture = [] {
-        QImage p(Width, Height, QImage::Format_RGB32);
-        uint32_t noise = 12345;
-        for (int y = 0; y < Height; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(p.scanLine(y));
-            for (int x = 0; x < Width; ++x) {
-                noise = noise * 1664525u + 1013904223u;
-                const int n = int(noise >> 28);
-                row[x] = qRgb((x * 255 / Width + n) & 255, (y * 255 / Height + n) & 255, ((x + y) / 40 + n) & 255);
-            }
-        }
-        return p;
-    }();
+    static const QImage picture = NoisyGradient(Width, Height);
     return picture;
 }
 

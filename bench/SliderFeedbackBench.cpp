@@ -14,6 +14,7 @@
 #include "adjust/ColorAdjustment.h"
 #include "adjust/DeriveKernels.h"
 #include "adjust/PartialDerive.h"
+#include "BenchPictures.h"
 #include "platform/PictureMemory.h"
 
 #include <QImage>
@@ -27,27 +28,12 @@ namespace {
 
 constexpr int VisibleWidth = 1280, VisibleHeight = 800;
 
-QImage MakePicture(int width, int height)
-{
-    QImage p = NewPicture(width, height, QImage::Format_RGB32);
-    uint32_t noise = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(p.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n = int(noise >> 28);
-            row[x] = qRgb((x * 255 / width + n) & 255, (y * 255 / height + n) & 255, ((x + y) / 40 + n) & 255);
-        }
-    }
-    return p;
-}
-
 const QImage& Picture(int megapixels)
 {
-    static const QImage p24 = MakePicture(6000, 4000);
+    static const QImage p24 = NoisyGradient(6000, 4000);
     if (megapixels == 24)
         return p24;
-    static const QImage p96 = MakePicture(12000, 8000);
+    static const QImage p96 = NoisyGradient(12000, 8000);
     return p96;
 }
 

@@ -8,6 +8,7 @@
 // BM_ReduceAfterSlider: rebuilding the reduced copy the view draws from at Fit after
 // a slider report, against the slider report itself (the derive of the 24-megapixel
 // picture). Target: ratio_reduce_to_derive <= 1.
+#include "BenchPictures.h"
 #include "adjust/ColorAdjustment.h"
 #include "platform/LayeredView.h"
 #include "render/ShapePainters.h"
@@ -36,21 +37,6 @@ double wallSeconds()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-QImage photo(int width, int height)
-{
-    QImage p(width, height, QImage::Format_RGB32);
-    uint32_t noise = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(p.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n = int(noise >> 28);
-            row[x] = qRgb((x * 255 / width + n) & 255, (y * 255 / height + n) & 255, ((x + y) / 40 + n) & 255);
-        }
-    }
-    return p;
 }
 
 // The editor's painters: shapes rounded in picture pixels, moved by whole pixels.
@@ -83,7 +69,7 @@ struct Scene {
 std::unique_ptr<Scene> makeScene(QSize size, bool fit)
 {
     auto scene = std::make_unique<Scene>();
-    scene->view->setBitmap(photo(size.width(), size.height()));
+    scene->view->setBitmap(NoisyGradient(size.width(), size.height()));
     scene->view->setScale(fit ? zoom::FitScale(size, Viewport) : 1.0);
     const double unit = size.width() / 1000.0;
     for (int i = 0; i < 20; ++i) {
@@ -136,7 +122,7 @@ BENCHMARK(BM_DragAtFit)->Unit(benchmark::kMicrosecond);
 // Both run over the machine's cores, so wall time is compared.
 void BM_ReduceAfterSlider(benchmark::State& state)
 {
-    const QImage work = photo(6000, 4000);
+    const QImage work = NoisyGradient(6000, 4000);
     QImage shown;
     DeriveAdjustedPicture(work, shown, 30, 20, 40);
     const double scale = zoom::FitScale(work.size(), Viewport);

@@ -257,3 +257,126 @@ TEST_F(EditHistoryTest, EveryStepUndoesToTheStateBeforeAndRedoesToTheStateAfter)
         window.reset();
     }
 }
+
+TEST_F(EditHistoryTest, ChangesOfOneControlOnOneObjectAndOneSliderDragAreOneStep)
+{
+    open(writeJpeg(QStringLiteral("merge.jpg"), 1000, 800));
+    click("SpBtn_ArrowUR");
+    const Shot created = shot();
+    auto* fill = control<ColorBox>("ColorBox_ArrowFill");
+    pickColor(fill, clRed);
+    pickColor(fill, clBlue);
+    pickColor(fill, clLime);
+    EXPECT_EQ(history().stack().index(), 2) << "three colours of one control: one step";
+    pick("Combo_ArrowWidth", 0);
+    EXPECT_EQ(history().stack().index(), 3) << "another control: another step";
+    undoItem()->trigger();
+    EXPECT_EQ(fill->selected(), clLime);
+    undoItem()->trigger();
+    EXPECT_EQ(differences(shot(), created), "") << "the merged step goes back to before the first colour";
+
+    // One drag of the thumb, however many positions it passes, then a second drag.
+    auto* contrast = control<QSlider>("tbContrast");
+    const int before = history().stack().index();
+    for (int drags = 0; drags < 2; ++drags) {
+        contrast->setSliderDown(true);
+        for (int v = 1; v <= 5; ++v)
+            contrast->setValue(contrast->value() + 7);
+        contrast->setSliderDown(false);
+        QApplication::processEvents(); // the last position's derive
+    }
+    EXPECT_EQ(history().stack().index(), before + 2);
+    EXPECT_EQ(contrast->value(), 70);
+    undoItem()->trigger();
+    EXPECT_EQ(contrast->value(), 35);
+    undoItem()->trigger();
+    EXPECT_EQ(differences(shot(), created), "");
+
+    // Key presses in a burst are one step; the same control after an undo starts a new one.
+    for (int i = 0; i < 3; ++i)
+        click("btnBrightnessUp");
+    EXPECT_EQ(history().stack().index(), before + 1);
+    EXPECT_FALSE(redoItem()->isEnabled()) << "a new edit drops what could be redone";
+    undoItem()->trigger();
+    click("btnBrightnessUp");
+    EXPECT_EQ(control<QSlider>("tbBrightness")->value(), 5);
+    EXPECT_EQ(history().stack().index(), before + 1);
+}
+
+TEST_F(EditHistoryTest, StepsUndoInPictureCoordinatesAtAnyScale)
+{
+    open(writeJpeg(QStringLiteral("zoom.jpg"), 1000, 800));
+    click("SpBtn_ClosedBox"); // (0, 0, 200, 160)
+    drag(window->view(), QPoint(100, 80), QPoint(150, 110));
+    const Shot moved = shot();
+    control<QAction>("mnuZoomIn")->trigger();
+    const double scale = window->view()->scale();
+    ASSERT_GT(scale, 1.0);
+    // The box's centre (150, 110) on the screen, dragged 40 picture pixels to the right.
+    const QPoint centre = (QPointF(150, 110) * scale).toPoint();
+    drag(window->view(), centre, centre + (QPointF(40, 0) * scale).toPoint());
+    EXPECT_NEAR(window->view()->layers().at(0)->location().left(), 90, 1);
+    control<QAction>("mnuActualSize")->trigger();
+    undoItem()->trigger();
+    EXPECT_EQ(differences(shot(), moved), "");
+    control<QAction>("mnuZoomOut")->trigger();
+    undoItem()->trigger();
+    EXPECT_EQ(window->view()->layers().at(0)->location(), QRectF(0, 0, 200, 160));
+    redoItem()->trigger();
+    control<QAction>("mnuActualSize")->trigger();
+    EXPECT_EQ(differences(shot(), moved), "");
+}
+
+TEST_F(EditHistoryTest, SavingStartsAgainAndWritesOnlyWhatIsShown)
+{
+    struct SaveCase {
+        const char* name;
+        const char* command;
+    };
+    const SaveCase cases[] = {{"Apply", "btnApply"}, {"Save", "mnuSave"}, {"Save As", "mnuSaveAs"}};
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same picture edited without undo, for comparison.
+        const QString plainFile = writeJpeg(QStringLiteral("plain.jpg"), 400, 300);
+        open(plainFile);
+        click("SpBtn_ArrowUR");
+        click("btnApply");
+        const QImage plain = PictureIO::loadJpeg(plainFile).picture;
+
+        const QString file = writeJpeg(QStringLiteral("undone.jpg"), 400, 300);
+        const QString copy = path(QStringLiteral("copy.jpg"));
+        SetFileDialogScript([&](bool, const QString&) { return copy; });
+        open(file);
+        click("SpBtn_ArrowUR");
+        click("SpBtn_ClosedBox");
+        control<QSlider>("tbBrightness")->setValue(30);
+        click("btnRotateLeft");
+        for (int i = 0; i < 3; ++i)
+            undoItem()->trigger(); // the box, the slider and the turn wait to be redone
+        ASSERT_TRUE(redoItem()->isEnabled());
+        if (QString::fromLatin1(c.command).startsWith(u"mnu"))
+            control<QAction>(c.command)->trigger();
+        else
+            click(c.command);
+        EXPECT_FALSE(undoItem()->isEnabled());
+        EXPECT_FALSE(redoItem()->isEnabled());
+        EXPECT_EQ(undoItem()->text(), QStringLiteral("Undo"));
+        EXPECT_EQ(history().stack().count(), 0);
+        const QImage saved = PictureIO::loadJpeg(window->fileName()).picture;
+        EXPECT_EQ(saved, plain) << "only the arrow reaches the file";
+        EXPECT_EQ(window->imageObjects().Count(), 0);
+        SetFileDialogScript({});
+    }
+}
+
+TEST_F(EditHistoryTest, KeepsTheLastHundredSteps)
+{
+    open(writeJpeg(QStringLiteral("many.jpg"), 400, 300));
+    for (int i = 0; i < EditHistory::StepLimit + 5; ++i)
+        click("SpBtn_ArrowUR");
+    EXPECT_EQ(history().stack().count(), EditHistory::StepLimit);
+    while (undoItem()->isEnabled())
+        undoItem()->trigger();
+    EXPECT_EQ(window->imageObjects().Count(), 5) << "the oldest steps are dropped, not the newest";
+    EXPECT_EQ(window->changeCounter(), 5);
+}

@@ -380,3 +380,28 @@ TEST_F(EditHistoryTest, KeepsTheLastHundredSteps)
     EXPECT_EQ(window->imageObjects().Count(), 5) << "the oldest steps are dropped, not the newest";
     EXPECT_EQ(window->changeCounter(), 5);
 }
+
+TEST_F(EditHistoryTest, StandardKeysUndoAndRedo)
+{
+    open(writeJpeg(QStringLiteral("keys.jpg"), 400, 300));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    click("SpBtn_ArrowUR");
+    struct KeyCase {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        int objects; // after the key
+    };
+    const KeyCase cases[] = {
+        {"Ctrl+Z", Qt::ControlModifier, Qt::Key_Z, 0},
+        {"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z, 1},
+        {"Ctrl+Z again", Qt::ControlModifier, Qt::Key_Z, 0},
+        {"Ctrl+Y", Qt::ControlModifier, Qt::Key_Y, 1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(window->view(), c.key, c.modifiers);
+        EXPECT_EQ(window->imageObjects().Count(), c.objects);
+    }
+}

@@ -6,6 +6,7 @@
 #include "adjust/ColorAdjustment.h"
 #include "adjust/DeriveOnPaint.h"
 #include "adjust/RotateCrop.h"
+#include "history/EditHistory.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,7 @@ void TfrmLumacet_Main::tbBCSChange()
     ShowDerivedPicture();
     FAdjustmentUnsaved = true;
     btnApply->setEnabled(true);
+    FHistory->RecordAdjustment();
 }
 
 void TfrmLumacet_Main::SliderMoved(QSlider* slider, QLabel* label, const char* format)
@@ -117,16 +119,20 @@ void TfrmLumacet_Main::TransformWorkBitmap(const std::function<void(QImage&)>& o
 void TfrmLumacet_Main::btnRotateLeftClick()
 {
     TransformWorkBitmap([](QImage& picture) { RotatePicture(picture, 90); });
+    FHistory->RecordTurn(90);
 }
 
 void TfrmLumacet_Main::btnRotateRightClick()
 {
     TransformWorkBitmap([](QImage& picture) { RotatePicture(picture, 270); });
+    FHistory->RecordTurn(270);
 }
 
 void TfrmLumacet_Main::btnCropClick()
 {
+    const QImage before = FWorkBitmap; // shared, not copied
     TransformWorkBitmap([](QImage& picture) { CropPicture(picture, CropX1, CropY1, CropX2, CropY2); });
+    FHistory->RecordCrop(before);
 }
 
 void TfrmLumacet_Main::ShowImageSize()

@@ -4,6 +4,7 @@
 
 #include "adjust/Orientation.h"
 #include "app/FileTypes.h"
+#include "history/EditHistory.h"
 
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
@@ -60,6 +61,7 @@ bool TfrmLumacet_Main::LoadImageFile(const QString& path)
                                  "show as grey or repeated blocks. Saving will write the picture as it is shown.")
                       .arg(QFileInfo(path).fileName()),
                   msg::Ok);
+    FHistory->Restart(); // another picture: no step of the old one applies
     return true;
 }
 
@@ -115,6 +117,8 @@ void TfrmLumacet_Main::MergeObjectsIntoImage()
 bool TfrmLumacet_Main::SaveImageFile(const QString& path)
 {
     FinishDerivedPicture(); // every saved pixel is the whole-picture derive
+    // The objects are merged into the picture whatever the write does: the history starts again.
+    const auto restart = FHistory->RestartAfter();
     MergeObjectsIntoImage();
     // The merged picture becomes the working picture at once: merged annotations then
     // survive later adjustments even when the write below fails, and an adjustment
@@ -187,6 +191,7 @@ bool TfrmLumacet_Main::AskToSaveChanges()
         ShowNothingSelected();
         RemoveAllLayers();
         FImageObjects.Clear();
+        FHistory->Restart();
         return true;
     default:
         return false;

@@ -37,7 +37,9 @@ class QToolButton;
 class QWidget;
 class Registry;
 class ViewZoom;
+class EditHistory;
 struct AnnotationDefaultObjects;
+struct EditState;
 
 // Tests answer File > Open and Save As with this script (save: true for Save As;
 // preset: the name the dialog starts with); an empty answer cancels.
@@ -72,6 +74,7 @@ public:
     Layer* selectedLayer() const { return FSelectedLayer; }
     RubberBandLayer* rubberBand() const { return FRubberBand; }
     int changeCounter() const;
+    EditHistory& history() const { return *FHistory; }
     TImageArrow& arrowDefaults() { return *FArrowDefaults; }
     TImageText& textDefaults() { return *FTextDefaults; }
     TImageShape& boxDefaults() { return *FBoxDefaults; }
@@ -233,6 +236,13 @@ private:
     void PaintArrow(Layer& layer, QImage& buffer, const QRectF& location, int direction);
     void PaintLine(Layer& layer, QImage& buffer, const QRectF& location, int direction);
     void PaintShape(Layer& layer, QImage& buffer, const QRectF& location, TImageObjectKind kind, TImageShape& defaults);
+
+    // Undo and redo (history/HistoryHandlers.cpp)
+    void BuildEditHistory(QMenu* edit);
+    EditState CaptureEditState(const EditState& earlier) const;
+    void RestoreEditState(const EditState& state, bool pictureChanged);
+    EditHistory* FHistory = nullptr; // owned as a child
+    std::vector<QWidget*> FPanelValues; // the panel's controls whose values a step restores
 
     // Help menu (support/HelpHandlers.cpp)
     void mnuTamselsHomePageClick();

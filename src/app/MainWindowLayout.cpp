@@ -301,6 +301,7 @@ void TfrmLumacet_Main::BuildMenus()
     mnuDeleteObject = action(edit, "mnuDeleteObject", QStringLiteral("Delete Object..."));
     mnuDeleteObject->setShortcut(Qt::Key_Delete);
     mnuDeleteObject->setShortcutContext(Qt::WindowShortcut);
+    BuildEditHistory(edit);
 
     QMenu* help = named(bar->addMenu(QStringLiteral("Help")), "mnuHelp");
     mnuTamselsHomePage = action(help, "mnuTamselsHomePage", QStringLiteral("Tamsel's Home Page"));

@@ -6,6 +6,7 @@
 #include "gallery/GalleryFiles.h"
 #include "gallery/GalleryView.h"
 #include "gallery/PictureLoader.h"
+#include "history/EditHistory.h"
 #include "render/Rounding.h"
 
 #include <QDragEnterEvent>
@@ -198,4 +199,5 @@ void TfrmLumacet_Main::tmrImageObjectSizingTimer()
     const QRectF r = FSelectedLayer->location();
     FSelectedLayer->setLocation(QRectF(r.left(), r.top(), w, h));
     AttachRubberBand(FSelectedLayer); // the frame takes the new size
+    FHistory->Record(QStringLiteral("Resize %1"));
 }

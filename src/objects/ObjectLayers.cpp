@@ -4,6 +4,7 @@
 #include "app/Lumacet_Main.h"
 
 #include "app/Common.h"
+#include "history/EditHistory.h"
 #include "objects/LayerGeometry.h"
 #include "platform/ColorBox.h"
 #include "platform/MessageBox.h"
@@ -110,6 +111,7 @@ void TfrmLumacet_Main::AddNewObject(std::unique_ptr<TImageObject> object, Layer*
         Edit_Text->setText(static_cast<const TImageText&>(ref).FText);
     btnApply->setEnabled(true);
     setChangeCounter(changeCounter() + 1);
+    FHistory->Record(QStringLiteral("New %1"));
 }
 
 void TfrmLumacet_Main::Btn_NewArrowClick(QToolButton* sender)
@@ -253,6 +255,7 @@ void TfrmLumacet_Main::RubberBandHitTest()
 void TfrmLumacet_Main::LayerMouseDown(Layer& layer, Qt::MouseButton, Qt::KeyboardModifiers, QPointF)
 {
     SelectObjectLayer(&layer);
+    FHistory->NoteSelection();
 }
 
 void TfrmLumacet_Main::ClearSelectionCommands()
@@ -274,6 +277,7 @@ void TfrmLumacet_Main::Image321MouseDown(Qt::MouseButton, Qt::KeyboardModifiers,
     if (!layer) {
         SelectObjectLayer(nullptr);
         ShowNothingSelected();
+        FHistory->NoteSelection();
     } else if (FSelectedLayer && FRubberBand) {
         // The frame stays hidden while the button is held; a drag still moves the object.
         FRubberBand->setVisible(false);
@@ -287,6 +291,7 @@ void TfrmLumacet_Main::Image321MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, Q
         FRubberBand->setVisible(true);
         Image321->invalidate();
     }
+    FHistory->RecordFrame(); // one step per press and release
 }
 
 void TfrmLumacet_Main::Btn_DeleteObjectClick()
@@ -308,6 +313,7 @@ void TfrmLumacet_Main::Btn_DeleteObjectClick()
         setChangeCounter(changeCounter() - 1);
     // An unsaved adjustment keeps Apply enabled even when no object is left to save.
     btnApply->setEnabled(changeCounter() > 0 || FAdjustmentUnsaved);
+    FHistory->Record(QStringLiteral("Delete %1"));
 }
 
 void TfrmLumacet_Main::Btn_MoveToFrontClick()
@@ -318,6 +324,7 @@ void TfrmLumacet_Main::Btn_MoveToFrontClick()
     Image321->layers().bringToFront(FSelectedLayer);
     Image321->layers().bringToFront(FRubberBand);
     FImageObjects.Move(i, FSelectedLayer->index());
+    FHistory->Record(QStringLiteral("Bring %1 to Front"));
 }
 
 void TfrmLumacet_Main::Btn_MoveToBackClick()
@@ -327,4 +334,5 @@ void TfrmLumacet_Main::Btn_MoveToBackClick()
     const int i = FSelectedLayer->index();
     Image321->layers().sendToBack(FSelectedLayer);
     FImageObjects.Move(i, 0);
+    FHistory->Record(QStringLiteral("Send %1 to Back"));
 }

@@ -3,6 +3,7 @@
 #include "app/Lumacet_Main.h"
 
 #include "app/Common.h"
+#include "history/EditHistory.h"
 #include "platform/ColorBox.h"
 
 #include <QComboBox>
@@ -21,23 +22,29 @@ T* TfrmLumacet_Main::SelectedOfKind(TImageObjectKind kind) const
 void TfrmLumacet_Main::ConnectPropertyHandlers()
 {
     auto onColor = [this](ColorBox* box, void (TfrmLumacet_Main::*handler)()) {
-        connect(box, &ColorBox::colorSelected, this, [this, handler] { (this->*handler)(); });
+        connect(box, &ColorBox::colorSelected, this, [this, box, handler] {
+            (this->*handler)();
+            FHistory->RecordProperty(box);
+        });
     };
     auto onPick = [this](QComboBox* box, void (TfrmLumacet_Main::*handler)()) {
-        connect(box, &QComboBox::activated, this, [this, handler] { (this->*handler)(); });
+        connect(box, &QComboBox::activated, this, [this, box, handler] {
+            (this->*handler)();
+            FHistory->RecordProperty(box);
+        });
     };
     onColor(ColorBox_ArrowFill, &TfrmLumacet_Main::ColorBox_ArrowFillSelect);
     onColor(ColorBox_ArrowEdge, &TfrmLumacet_Main::ColorBox_ArrowEdgeSelect);
     onPick(Combo_ArrowWidth, &TfrmLumacet_Main::Combo_ArrowWidthSelect);
     onPick(cmbArrowHeadSize, &TfrmLumacet_Main::cmbArrowHeadSizeSelect);
     onPick(Combo_ArrowDirection, &TfrmLumacet_Main::Combo_ArrowDirectionSelect);
-    connect(Edit_Text, &QLineEdit::textChanged, this, [this] { Edit_TextChange(); });
-    connect(JvFontCombo, &QComboBox::currentIndexChanged, this, [this] { JvFontComboChange(); });
-    connect(Combo_FontSize, &QComboBox::currentTextChanged, this, [this] { Combo_FontSizeChange(); });
+    connect(Edit_Text, &QLineEdit::textChanged, this, [this] { Edit_TextChange(); FHistory->RecordProperty(Edit_Text); });
+    connect(JvFontCombo, &QComboBox::currentIndexChanged, this, [this] { JvFontComboChange(); FHistory->RecordProperty(JvFontCombo); });
+    connect(Combo_FontSize, &QComboBox::currentTextChanged, this, [this] { Combo_FontSizeChange(); FHistory->RecordProperty(Combo_FontSize); });
     onColor(clrTextColor, &TfrmLumacet_Main::clrTextColorSelect);
     onColor(clrTextBkColor, &TfrmLumacet_Main::clrTextBkColorSelect);
     onColor(clrTextOutlineColor, &TfrmLumacet_Main::clrTextOutlineColorSelect);
-    connect(CheckList_Style, &QListWidget::itemChanged, this, [this] { CheckList_StyleClickCheck(); });
+    connect(CheckList_Style, &QListWidget::itemChanged, this, [this] { CheckList_StyleClickCheck(); FHistory->RecordProperty(CheckList_Style); });
     onColor(ColorBox_BoxFill, &TfrmLumacet_Main::ColorBox_BoxFillSelect);
     onColor(ColorBox_BoxEdge, &TfrmLumacet_Main::ColorBox_BoxEdgeSelect);
     onPick(Combo_BoxLineWidth, &TfrmLumacet_Main::Combo_BoxLineWidthSelect);

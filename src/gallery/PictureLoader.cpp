@@ -9,8 +9,24 @@
 
 namespace {
 
+// The sizes a BMP's info header can have. Qt's reader takes any other size for
+// the old 12-byte header and reads a picture of a size the file never stated.
+bool KnownBmpHeaderSize(const QByteArray& data)
+{
+    if (data.size() < 18)
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(data.constData()) + 14;
+    const quint32 size = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    for (const quint32 known : {12u, 40u, 52u, 56u, 64u, 108u, 124u})
+        if (size == known)
+            return true;
+    return false;
+}
+
 QImage decodeBmp(const QByteArray& data, const QString& path, qint64 maxPixels)
 {
+    if (!KnownBmpHeaderSize(data))
+        throw LumacetError(PictureIO::cannotOpen(path, QStringLiteral("it is not a readable BMP file")));
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer, "bmp");

@@ -140,6 +140,8 @@ TEST(PictureLoader, UnreadableFilesAreErrorsNamingTheFile)
         {"empty.jpg", QByteArray()},
         {"junk.jpg", QByteArray(64, 'j')},
         {"bad.bmp", QByteArray("BM") + QByteArray(40, '\xFF')},
+        // An info header of 11 bytes, which the reader would take for the old 12-byte one.
+        {"odd-header.bmp", QByteArray::fromBase64("Qk1aAAD/AAAAAD4AAAALAAAAAAeZAAEAAQAAKwAAHAAApQAAAABgvgDQvsG+")},
         {"unknown", QByteArray("GIF89a")},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 // The benchmark reports ratio_headings_to_plain, the CPU time of a repaint with
 // headings over one without, both measured in the same iterations.
 // Target: ratio_headings_to_plain <= 3.
+#include "BenchClock.h"
 #include "objects/ImageClasses.h"
 #include "platform/LayeredView.h"
 #include "render/GridPainting.h"
@@ -45,13 +46,6 @@ struct Scene {
     }
 };
 
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 void repaint(Scene& scene, int step)
 {
     // A drag moves the grid; the cell size stays.
@@ -66,22 +60,18 @@ void repaint(Scene& scene, int step)
 void BM_RepaintDraggedGrid(benchmark::State& state)
 {
     Scene plain(0), headings(1);
-    double plainSeconds = 0, headingSeconds = 0;
+    PairedTimes times;
     int step = 0;
     for (auto _ : state) {
         const double t0 = threadSeconds();
         repaint(plain, step);
         const double t1 = threadSeconds();
         repaint(headings, step);
-        headingSeconds += threadSeconds() - t1;
-        plainSeconds += t1 - t0;
+        times.subject += threadSeconds() - t1;
+        times.baseline += t1 - t0;
         ++step;
     }
-    const double n = double(state.iterations());
-    state.counters["us_plain"] = 1e6 * plainSeconds / n;
-    state.counters["us_headings"] = 1e6 * headingSeconds / n;
-    state.counters["ratio_headings_to_plain"] = headingSeconds / plainSeconds;
-    state.SetLabel("target: ratio_headings_to_plain <= 3");
+    times.report(state, "us", 1e6, "plain", "headings", 3);
 }
 
 BENCHMARK(BM_RepaintDraggedGrid)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 // benchmark reports ratio_24MP_to_1MP, the CPU time of composing the viewport of a
 // 6000 x 4000 picture over the baseline's, both measured in the same iterations.
 // Target: ratio_24MP_to_1MP <= 1.5.
+#include "BenchClock.h"
 #include "platform/LayeredView.h"
 
 #include <QPainter>
@@ -76,13 +77,6 @@ std::unique_ptr<Scene> makeScene(int megapixels)
 }
 
 // CPU time of this thread: the ratio should not swing with the load of a shared machine.
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 void compose(Scene& scene)
 {
     scene.view->paintInto(scene.buffer, QRect(scene.origin, QSize(ViewportWidth, ViewportHeight)));
@@ -96,20 +90,16 @@ void BM_ComposeViewport(benchmark::State& state)
 {
     const auto baseline = makeScene(1);
     const auto large = makeScene(24);
-    double baselineSeconds = 0, largeSeconds = 0;
+    PairedTimes times;
     for (auto _ : state) {
         const double t0 = threadSeconds();
         compose(*baseline);
         const double t1 = threadSeconds();
         compose(*large);
-        largeSeconds += threadSeconds() - t1;
-        baselineSeconds += t1 - t0;
+        times.subject += threadSeconds() - t1;
+        times.baseline += t1 - t0;
     }
-    const double n = double(state.iterations());
-    state.counters["us_1MP"] = 1e6 * baselineSeconds / n;
-    state.counters["us_24MP"] = 1e6 * largeSeconds / n;
-    state.counters["ratio_24MP_to_1MP"] = largeSeconds / baselineSeconds;
-    state.SetLabel("target: ratio_24MP_to_1MP <= 1.5");
+    times.report(state, "us", 1e6, "1MP", "24MP", 1.5);
 }
 
 BENCHMARK(BM_ComposeViewport)->Unit(benchmark::kMicrosecond);

@@ -14,6 +14,7 @@
 // BM_SaveWithMetadata saves the photograph with the metadata of a camera file
 // (EXIF with GPS and a thumbnail, XMP, IPTC, a 500 KB colour profile, a comment)
 // against the same save without any; target: at most 1.05 x (counter x_bare).
+#include "BenchClock.h"
 #include "platform/PhotoMetadata.h"
 #include "platform/PictureIO.h"
 #include "platform/PictureMemory.h"
@@ -140,13 +141,6 @@ size_t libjpegEncode(const QImage& picture)
 }
 
 // ---- Timing --------------------------------------------------------------------------
-
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 struct Took {
     double wall, cpu;

@@ -8,6 +8,7 @@
 // BM_ReduceAfterSlider: rebuilding the reduced copy the view draws from at Fit after
 // a slider report, against the slider report itself (the derive of the 24-megapixel
 // picture). Target: ratio_reduce_to_derive <= 1.
+#include "BenchClock.h"
 #include "BenchPictures.h"
 #include "adjust/ColorAdjustment.h"
 #include "platform/LayeredView.h"
@@ -24,20 +25,6 @@
 namespace {
 
 constexpr QSize Viewport(1280, 800);
-
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double wallSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // The editor's painters: shapes rounded in picture pixels, moved by whole pixels.
 QPoint offsetOf(const Layer& layer, const QRectF& location)
@@ -100,22 +87,18 @@ void BM_DragAtFit(benchmark::State& state)
 {
     const auto baseline = makeScene(QSize(1000, 1000), false);
     const auto large = makeScene(QSize(6000, 4000), true);
-    double baselineSeconds = 0, largeSeconds = 0;
+    PairedTimes times;
     int step = 0;
     for (auto _ : state) {
         const double t0 = threadSeconds();
         dragStep(*baseline, step);
         const double t1 = threadSeconds();
         dragStep(*large, step);
-        largeSeconds += threadSeconds() - t1;
-        baselineSeconds += t1 - t0;
+        times.subject += threadSeconds() - t1;
+        times.baseline += t1 - t0;
         ++step;
     }
-    const double n = double(state.iterations());
-    state.counters["us_actual1MP"] = 1e6 * baselineSeconds / n;
-    state.counters["us_fit24MP"] = 1e6 * largeSeconds / n;
-    state.counters["ratio_fit24MP_to_actual1MP"] = largeSeconds / baselineSeconds;
-    state.SetLabel("target: ratio_fit24MP_to_actual1MP <= 1.5");
+    times.report(state, "us", 1e6, "actual1MP", "fit24MP", 1.5);
 }
 BENCHMARK(BM_DragAtFit)->Unit(benchmark::kMicrosecond);
 
@@ -126,7 +109,7 @@ void BM_ReduceAfterSlider(benchmark::State& state)
     QImage shown;
     DeriveAdjustedPicture(work, shown, 30, 20, 40);
     const double scale = zoom::FitScale(work.size(), Viewport);
-    double deriveSeconds = 0, reduceSeconds = 0;
+    PairedTimes times;
     int brightness = 0;
     for (auto _ : state) {
         const double t0 = wallSeconds();
@@ -134,14 +117,10 @@ void BM_ReduceAfterSlider(benchmark::State& state)
         const double t1 = wallSeconds();
         QImage reduced = zoom::ReducePicture(shown, scale);
         benchmark::DoNotOptimize(reduced.constBits());
-        reduceSeconds += wallSeconds() - t1;
-        deriveSeconds += t1 - t0;
+        times.subject += wallSeconds() - t1;
+        times.baseline += t1 - t0;
     }
-    const double n = double(state.iterations());
-    state.counters["ms_derive"] = 1e3 * deriveSeconds / n;
-    state.counters["ms_reduce"] = 1e3 * reduceSeconds / n;
-    state.counters["ratio_reduce_to_derive"] = reduceSeconds / deriveSeconds;
-    state.SetLabel("target: ratio_reduce_to_derive <= 1");
+    times.report(state, "ms", 1e3, "derive", "reduce", 1);
 }
 BENCHMARK(BM_ReduceAfterSlider)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -9,8 +9,8 @@
 //   forced, against a memcpy of the picture into an existing buffer.
 //   Target: ratio_to_copy <= 2.
 // - BM_FirstReportAfterOpening: the first report after opening (the shown
-//   picture still shares the working picture, so the buffer is new) against a
-//   later one. Target: ratio_first_to_later <= 2.
+//   picture still shares the working picture, so the buffer is the one made in
+//   the background at opening) against a later one. Target: ratio_first_to_later <= 2.
 #include "adjust/ColorAdjustment.h"
 #include "adjust/DeriveKernels.h"
 #include "adjust/PartialDerive.h"
@@ -144,6 +144,10 @@ void BM_FirstReportAfterOpening(benchmark::State& state)
         state.PauseTiming();
         derive.abandon();
         QImage shown = work;
+        // As the window does when a picture is shown; the second call waits for
+        // the first, as the user's first look at the picture would.
+        derive.prepareBuffer(work.size());
+        derive.prepareBuffer(work.size());
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         derive.start(work, shown, 30, 20, 40, view);

@@ -32,8 +32,9 @@ void TfrmLumacet_Main::ShowDerivedPicture()
     // Only the rows in sight are derived now, the rest in the background; a
     // repaint derives what it shows, and a save waits for the whole picture.
     const QRect visible = Image321->visiblePictureRect();
-    FPartialDerive.abandon(); // no worker may write the buffer while it changes hands
-    // Reuse the shown picture's buffer: a slider report then costs one pass over the pixels.
+    // Reuse the shown picture's buffer: a slider report then costs one pass over
+    // the pixels. Moving it out keeps its address, so the last report's workers
+    // may go on until the new pass takes their chunks over.
     QImage shown = Image321->takeBitmap();
     try {
         FPartialDerive.start(FWorkBitmap, shown, brightness, contrast, saturation, visible);
@@ -54,6 +55,16 @@ void TfrmLumacet_Main::AbandonDerivedPicture()
 {
     FPartialDerive.abandon();
     FPartialDerive.forgetShown();
+}
+
+void TfrmLumacet_Main::ShowWorkingPicture()
+{
+    // A 32-bit RGB picture is opaque: the displayed picture shares the working
+    // picture's pixels instead of copying them, and the next report's buffer is
+    // made in the background meanwhile.
+    AbandonDerivedPicture();
+    Image321->setBitmap(FWorkBitmap);
+    FPartialDerive.prepareBuffer(FWorkBitmap.size());
 }
 
 void TfrmLumacet_Main::tbBCSChange()
@@ -104,10 +115,7 @@ void TfrmLumacet_Main::TransformWorkBitmap(const std::function<void(QImage&)>& o
     FWorkBitmap = std::move(changed);
     if (tbBrightness->value() == 0 && tbContrast->value() == 0 && tbSaturation->value() == 0
         && FWorkBitmap.format() == QImage::Format_RGB32) {
-        // Nothing to adjust: the displayed picture shares the working picture's
-        // pixels (a 32-bit RGB picture is opaque) instead of copying them.
-        AbandonDerivedPicture();
-        Image321->setBitmap(FWorkBitmap);
+        ShowWorkingPicture(); // nothing to adjust
     } else {
         ShowDerivedPicture();
     }

@@ -70,16 +70,20 @@ struct PartialDerive::Pass {
                 return true;
         }
     }
-    void derive(int chunk)
+    // Derives count claimed chunks side by side in one row of chunks: their
+    // rows are derived whole, which keeps the memory reads in long runs.
+    void derive(int chunk, int count = 1)
     {
         const Board& b = *board;
         const int left = chunk % b.columns * ChunkWidth, first = chunk / b.columns * ChunkHeight;
         const int end = std::min(b.height, first + ChunkHeight);
         DeriveRows(kind, tables, src + 4 * left, srcStride, b.dst + 4 * left, b.dstStride,
-                   std::min(ChunkWidth, b.width - left), first, end);
-        board->state[chunk].store(Word(number, Done), std::memory_order_release);
-        board->state[chunk].notify_all();
-        remaining.fetch_sub(1, std::memory_order_release);
+                   std::min(count * ChunkWidth, b.width - left), first, end);
+        for (int i = chunk; i < chunk + count; ++i) {
+            board->state[i].store(Word(number, Done), std::memory_order_release);
+            board->state[i].notify_all();
+        }
+        remaining.fetch_sub(count, std::memory_order_release);
     }
     // Derives what this pass has not derived among the chunks of columns
     // [left, right] and rows [top, bottom], then waits for those of them that
@@ -88,9 +92,14 @@ struct PartialDerive::Pass {
     {
         const int columns = board->columns;
         for (int row = top; row <= bottom; ++row)
-            for (int column = left; column <= right; ++column)
-                if (claim(row * columns + column))
-                    derive(row * columns + column);
+            for (int column = left; column <= right;) {
+                int count = 0;
+                while (column + count <= right && claim(row * columns + column + count))
+                    ++count;
+                if (count > 0)
+                    derive(row * columns + column, count);
+                column += std::max(count, 1);
+            }
         for (int row = top; row <= bottom; ++row)
             for (int column = left; column <= right; ++column) {
                 std::atomic<uint32_t>& word = board->state[row * columns + column];
@@ -150,7 +159,7 @@ void PartialDerive::start(const QImage& work, QImage& out, int brightness, int c
     else
         retireWorkers();
     if (!reuse)
-        out = NewPicture(width, height, QImage::Format_RGB32);
+        out = takeSpare(pass->source.size());
     uchar* const dst = out.bits();
     if (!dst)
         throw std::bad_alloc();
@@ -186,7 +195,7 @@ void PartialDerive::start(const QImage& work, QImage& out, int brightness, int c
     pass->board = m_board;
     pass->number = board.current.load(std::memory_order_relaxed) + 1;
     pass->remaining.store(board.chunkCount, std::memory_order_relaxed);
-    // Should a worker be asked to help, the part in sight comes first.
+    // The workers take the chunks in sight first, alongside the calling thread.
     const QRect inside = visible & QRect(0, 0, width, height);
     pass->order.reserve(size_t(board.chunkCount));
     if (!inside.isEmpty())
@@ -197,8 +206,8 @@ void PartialDerive::start(const QImage& work, QImage& out, int brightness, int c
         pass->order.push_back(chunk); // those in sight are this pass's by then
     board.current.store(pass->number, std::memory_order_relaxed); // older workers stop at their next chunk
     m_pass = std::move(pass);
+    startWorkers(); // they begin with the part in sight, beside this thread
     ensureDerived(visible);
-    startWorkers();
 }
 
 void PartialDerive::startWorkers()
@@ -233,6 +242,46 @@ void PartialDerive::joinWorkers()
 {
     m_workers.clear(); // jthreads join
     m_retired.clear();
+}
+
+void PartialDerive::prepareBuffer(QSize size)
+{
+    if (m_spareMaker.joinable())
+        m_spareMaker.join();
+    if (m_spare && m_spare->size() == size)
+        return;
+    m_spare.reset();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    // Small pictures are derived whole at once; and the spare must not squeeze the machine.
+    if (pixels <= LargeJobPixels || AvailableMemory() < 2 * 4 * pixels)
+        return;
+    auto spare = std::make_shared<QImage>();
+    try {
+        m_spareMaker = std::jthread([spare, size] {
+            try {
+                QImage buffer = NewPicture(size.width(), size.height(), QImage::Format_RGB32);
+                uchar* bits = buffer.bits();
+                for (qsizetype at = 0; at < buffer.sizeInBytes(); at += 4096)
+                    bits[at] = 0; // takes the page now
+                *spare = std::move(buffer);
+            } catch (const std::bad_alloc&) {
+                // No spare: the first report makes its buffer itself.
+            }
+        });
+        m_spare = std::move(spare);
+    } catch (const std::system_error&) {
+    }
+}
+
+QImage PartialDerive::takeSpare(QSize size)
+{
+    if (m_spareMaker.joinable())
+        m_spareMaker.join();
+    QImage spare = m_spare ? std::move(*m_spare) : QImage();
+    m_spare.reset();
+    if (spare.size() == size && spare.format() == QImage::Format_RGB32)
+        return spare;
+    return NewPicture(size.width(), size.height(), QImage::Format_RGB32);
 }
 
 void PartialDerive::ensureDerived(const QRect& area)

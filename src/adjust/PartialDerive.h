@@ -59,6 +59,13 @@ public:
     void noteShown(const QImage& shown) { m_shownKey = shown.cacheKey(); }
     void forgetShown() { m_shownKey = 0; }
 
+    // Makes a buffer for a derive of a picture of this size on a background
+    // thread, its pages already taken, so that the first report after the shown
+    // picture has shared the working picture (after opening, saving, a turn with
+    // the sliders at 0) does not pay for fresh memory. Only when the machine has
+    // room for it; a buffer of another size is dropped.
+    void prepareBuffer(QSize size);
+
     // For tests: workers are not started while held, so rows stay pending until
     // ensureDerived or finish asks for them.
     static void HoldWorkers(bool hold);
@@ -73,11 +80,14 @@ private:
     void startWorkers();
     void retireWorkers(); // the current pass's workers stop at their next chunk
     void joinWorkers();   // every worker, current or retired, has ended
+    QImage takeSpare(QSize size); // the prepared buffer when it has this size, else a new one
 
     std::shared_ptr<Board> m_board; // the buffer being derived into
     std::shared_ptr<Pass> m_pass;
     std::vector<std::jthread> m_workers;
     std::vector<Crew> m_retired;
+    std::shared_ptr<QImage> m_spare; // written by m_spareMaker until it is joined
+    std::jthread m_spareMaker;
     qint64 m_workKey = 0, m_shownKey = 0;
     int m_brightness = 0, m_contrast = 0, m_saturation = 0;
 };

@@ -46,9 +46,8 @@ bool TfrmLumacet_Main::LoadImageFile(const QString& path)
     PictureIO::Loaded loaded = PictureIO::loadJpeg(path);
     PhotoMetadata metadata = PhotoMetadata::read(loaded.fileData);
     TurnUpright(loaded.picture, metadata.orientation());
-    AbandonDerivedPicture();
-    Image321->setBitmap(loaded.picture);
     FWorkBitmap = loaded.picture;
+    ShowWorkingPicture();
     Edit_FileName->setText(QFileInfo(path).fileName());
     Edit_ImageWidth->setText(QString::number(loaded.picture.width()));
     Edit_ImageHeight->setText(QString::number(loaded.picture.height()));
@@ -126,6 +125,7 @@ bool TfrmLumacet_Main::SaveImageFile(const QString& path)
     if (!Image321->bitmap().isNull()) {
         FWorkBitmap = Image321->bitmap();
         ResetAdjustments();
+        FPartialDerive.prepareBuffer(FWorkBitmap.size()); // the shown picture shares it now
     }
     if (FFileName.isEmpty())
         return false;

@@ -146,6 +146,7 @@ private:
     void ShowDerivedPicture();
     void FinishDerivedPicture();   // before the displayed picture is read as a whole
     void AbandonDerivedPicture();  // before the displayed picture is replaced
+    void ShowWorkingPicture();     // the working picture shown as it is (every slider at 0)
     void SliderMoved(QSlider* slider, QLabel* label, const char* format);
     void ShowImageSize();
     bool FDerivePending = false;

@@ -1,5 +1,7 @@
 #include "platform/PictureMemory.h"
 
+#include <QFile>
+
 #include <cstdint>
 #include <new>
 
@@ -28,3 +30,19 @@ QImage NewPicture(int width, int height, QImage::Format format)
     return picture;
 }
 
+
+qint64 AvailableMemory()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return -1;
+    // "MemAvailable:   12345678 kB"
+    for (QByteArray line = meminfo.readLine(); !line.isEmpty(); line = meminfo.readLine()) {
+        if (!line.startsWith("MemAvailable:"))
+            continue;
+        bool ok = false;
+        const qint64 kib = line.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
+        return ok && kib >= 0 ? kib * 1024 : -1;
+    }
+    return -1;
+}

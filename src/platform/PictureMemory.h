@@ -10,3 +10,7 @@
 // an old one. With 2 MiB pages there are 512 times fewer of them.
 QImage NewPicture(int width, int height, QImage::Format format);
 
+
+// Bytes of memory the system can still give without swapping (MemAvailable),
+// or -1 when it does not say.
+qint64 AvailableMemory();

@@ -122,6 +122,28 @@ TEST_F(PartialDeriveTest, SmallPicturesAreDerivedWhole)
     EXPECT_TRUE(out.isNull());
 }
 
+// The first report after the shown picture shared the working picture takes
+// the buffer made beforehand when it has the picture's size, and never writes
+// the working picture.
+TEST_F(PartialDeriveTest, FirstReportTakesThePreparedBufferOfItsSize)
+{
+    const QImage work = LargePicture();
+    const QImage expected = WholeDerive(work, 12, 34, -56);
+    const QImage pristine = work.copy();
+    const QSize sizes[] = {work.size(), work.size().transposed(), QSize()};
+    for (const QSize& prepared : sizes) {
+        SCOPED_TRACE(prepared.width());
+        adjust::PartialDerive derive;
+        derive.prepareBuffer(prepared);
+        QImage shown = work; // shared, as after opening
+        derive.start(work, shown, 12, 34, -56, QRect(0, 0, 400, 300));
+        derive.finish();
+        EXPECT_NE(shown.constBits(), work.constBits());
+        EXPECT_TRUE(testpics::samePixels(shown, expected));
+        EXPECT_EQ(work, pristine);
+    }
+}
+
 // A report matches the last one only with the same values, the same working
 // picture and the picture that derive produced still shown.
 TEST_F(PartialDeriveTest, KnowsWhenTheShownPictureIsAlreadyTheDerive)

@@ -44,7 +44,7 @@ bool TfrmLumacet_Main::LoadImageFile(const QString& path)
         return false;
     }
     PictureIO::Loaded loaded = PictureIO::loadJpeg(path);
-    PhotoMetadata metadata = PhotoMetadata::read(loaded.fileData);
+    PhotoMetadata metadata = PhotoMetadata::fromSegments(loaded.metadataSegments);
     TurnUpright(loaded.picture, metadata.orientation());
     FWorkBitmap = loaded.picture;
     ShowWorkingPicture();

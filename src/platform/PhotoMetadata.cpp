@@ -66,8 +66,8 @@ void readMarkers(MarkerReader* r, const unsigned char* data, unsigned long size)
         return;
     jpeg_create_decompress(&r->cinfo);
     jpeg_mem_src(&r->cinfo, data, size);
-    for (int marker : {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13, JPEG_COM})
-        jpeg_save_markers(&r->cinfo, marker, 0xFFFF);
+    for (int marker : PictureIO::MetadataMarkers)
+        jpeg_save_markers(&r->cinfo, marker, PictureIO::MetadataSegmentLimit);
     jpeg_read_header(&r->cinfo, TRUE);
 }
 
@@ -251,28 +251,35 @@ qsizetype insertionPoint(const QByteArray& jpeg)
 
 PhotoMetadata PhotoMetadata::read(const QByteArray& jpeg)
 {
-    PhotoMetadata meta;
     MarkerReaderGuard guard;
     MarkerReader* r = guard.get();
     readMarkers(r, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
-    for (jpeg_saved_marker_ptr m = r->cinfo.marker_list; m; m = m->next) {
-        if (m->data_length != m->original_length)
-            continue; // never copy part of a segment
-        const QByteArray data(reinterpret_cast<const char*>(m->data), qsizetype(m->data_length));
-        if (m->marker == JPEG_APP0 + 1) {
+    std::vector<PictureIO::HeaderSegment> segments;
+    for (jpeg_saved_marker_ptr m = r->cinfo.marker_list; m; m = m->next)
+        if (m->data_length == m->original_length) // never copy part of a segment
+            segments.push_back({m->marker, QByteArray(reinterpret_cast<const char*>(m->data), qsizetype(m->data_length))});
+    return fromSegments(segments);
+}
+
+PhotoMetadata PhotoMetadata::fromSegments(const std::vector<PictureIO::HeaderSegment>& segments)
+{
+    PhotoMetadata meta;
+    for (const PictureIO::HeaderSegment& m : segments) {
+        const QByteArray& data = m.data;
+        if (m.marker == JPEG_APP0 + 1) {
             if (startsWithName(data, ExifName) && data.size() > qsizetype(sizeof ExifName) && meta.m_exif.isEmpty())
                 meta.m_exif = data.mid(qsizetype(sizeof ExifName));
             else if (startsWithName(data, XmpName) && meta.m_xmp.isEmpty())
                 meta.m_xmp = data.mid(qsizetype(sizeof XmpName));
             else if (startsWithName(data, XmpExtensionName))
                 meta.m_xmpExtensions.append(data);
-        } else if (m->marker == JPEG_APP0 + 2) {
+        } else if (m.marker == JPEG_APP0 + 2) {
             if (startsWithName(data, ProfileName)) // other APP2 uses (multi-picture) describe the old file
                 meta.m_profile.append(data);
-        } else if (m->marker == JPEG_APP0 + 13) {
+        } else if (m.marker == JPEG_APP0 + 13) {
             if (startsWithName(data, PhotoshopName))
                 meta.m_iptc.append(data);
-        } else if (m->marker == JPEG_COM) {
+        } else if (m.marker == JPEG_COM) {
             meta.m_comments.append(data);
         }
     }

@@ -1,7 +1,11 @@
 #pragma once
+#include "platform/PictureIO.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+
+#include <vector>
 
 // What a photograph carries besides its pixels and must keep through an edit:
 // EXIF (camera, date, location, orientation, thumbnail), XMP, IPTC, the colour
@@ -15,6 +19,8 @@ class PhotoMetadata {
 public:
     // Collects the metadata segments that come before the picture data.
     static PhotoMetadata read(const QByteArray& jpeg);
+    // The same from the segments a load collected (PictureIO::Loaded).
+    static PhotoMetadata fromSegments(const std::vector<PictureIO::HeaderSegment>& segments);
 
     // The EXIF orientation, 1 to 8; 0 when the file has none that is valid
     // (the picture then stands as stored).
@@ -31,6 +37,8 @@ public:
     // orientation and size fields it has, updated likewise. The colour profile,
     // IPTC and comments: every segment byte for byte as read.
     QByteArray writeInto(QByteArray jpeg, const QImage& picture) const;
+
+    bool operator==(const PhotoMetadata&) const = default;
 
 private:
     QByteArray m_exif;                 // TIFF data after the "Exif" name

@@ -1,6 +1,7 @@
 #include "platform/PictureIO.h"
 #include "platform/PictureMemory.h"
 
+#include "platform/JpegFileSource.h"
 #include "platform/LumacetError.h"
 #include "platform/SafeFile.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -35,6 +37,9 @@ constexpr J_COLOR_SPACE RowsIn = JCS_EXT_BGRX;
 constexpr J_COLOR_SPACE RowsOut = JCS_EXT_ARGB;
 constexpr J_COLOR_SPACE RowsIn = JCS_EXT_XRGB;
 #endif
+
+static_assert(PictureIO::MetadataMarkers[0] == JPEG_APP0 + 1 && PictureIO::MetadataMarkers[1] == JPEG_APP0 + 2
+              && PictureIO::MetadataMarkers[2] == JPEG_APP0 + 13 && PictureIO::MetadataMarkers[3] == JPEG_COM);
 
 // Rows handed to libjpeg per call: enough for its largest block of output rows,
 // so it never has to decode into a spare buffer and copy.
@@ -114,7 +119,14 @@ void onProgress(j_common_ptr cinfo)
     }
 }
 
-bool readHeader(DecodeState* s, const unsigned char* data, unsigned long size)
+// Where libjpeg reads from: the file through source, or else data in memory.
+struct Input {
+    const unsigned char* data = nullptr;
+    unsigned long size = 0;
+    JpegFileSource* source = nullptr;
+};
+
+bool readHeader(DecodeState* s, const Input& in)
 {
     s->cinfo.err = initErrors(s->err);
     s->err.maxWarnings = s->maxWarnings;
@@ -123,7 +135,12 @@ bool readHeader(DecodeState* s, const unsigned char* data, unsigned long size)
         return false;
     jpeg_create_decompress(&s->cinfo);
     s->cinfo.progress = &s->progress;
-    jpeg_mem_src(&s->cinfo, data, size);
+    if (in.source)
+        in.source->attachTo(&s->cinfo);
+    else
+        jpeg_mem_src(&s->cinfo, in.data, in.size);
+    for (int marker : PictureIO::MetadataMarkers)
+        jpeg_save_markers(&s->cinfo, marker, PictureIO::MetadataSegmentLimit);
     jpeg_read_header(&s->cinfo, TRUE);
     return true;
 }
@@ -187,8 +204,12 @@ QString openFailed(const QString& path, const QString& reason)
     return QStringLiteral("Cannot open the picture \"%1\": %2.").arg(path, reason);
 }
 
-QString libjpegReason(const ErrorManager& err, int maxScans)
+QString libjpegReason(const ErrorManager& err, int maxScans, const JpegFileSource* source = nullptr)
 {
+    if (source && source->readError() != 0)
+        return QStringLiteral("the file could not be read (%1)").arg(QString::fromLocal8Bit(std::strerror(source->readError())));
+    if (err.code == JERR_INPUT_EMPTY)
+        return QStringLiteral("the file is empty");
     if (err.refusal == Refusal::TooManyScans)
         return QStringLiteral("it is made of more than %1 scans, more than any real picture needs").arg(maxScans);
     if (err.refusal == Refusal::TooManyWarnings)
@@ -200,8 +221,10 @@ QString libjpegReason(const ErrorManager& err, int maxScans)
     return QString::fromLocal8Bit(err.message);
 }
 
-QByteArray readWholeFile(const QString& path)
+// Opens the picture file for reading, after the checks every reading makes.
+void openPictureFile(QFile& file)
 {
+    const QString path = file.fileName();
     const QFileInfo info(path);
     if (!info.exists())
         throw LumacetError(openFailed(path, QStringLiteral("the file does not exist")));
@@ -209,9 +232,14 @@ QByteArray readWholeFile(const QString& path)
         throw LumacetError(openFailed(path, QStringLiteral("it is a folder")));
     if (!info.isFile()) // a device or a pipe could block or never end
         throw LumacetError(openFailed(path, QStringLiteral("it is not a regular file")));
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw LumacetError(openFailed(path, file.errorString()));
+}
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    openPictureFile(file);
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw LumacetError(openFailed(path, file.errorString()));
@@ -367,16 +395,34 @@ qint64 decodeBytes(const Shape& shape)
     return total;
 }
 
-Loaded loadJpeg(const QString& path) { return decodeJpeg(readWholeFile(path), path); }
+} // namespace PictureIO
 
-Loaded decodeJpeg(const QByteArray& data, const QString& path, const Limits& limits)
+namespace {
+
+// The segments libjpeg kept while it read the header; those it read only in part
+// (never with our limit, but a later change could cut them) are left out.
+std::vector<PictureIO::HeaderSegment> savedSegments(const jpeg_decompress_struct& cinfo)
 {
+    std::vector<PictureIO::HeaderSegment> out;
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+        if (m->data_length == m->original_length)
+            out.push_back({m->marker, QByteArray(reinterpret_cast<const char*>(m->data), qsizetype(m->data_length))});
+    return out;
+}
+
+// The one decoding of both paths: only where the bytes come from differs.
+PictureIO::Loaded decodeFrom(const Input& in, const QString& path, const PictureIO::Limits& limits)
+{
+    using namespace PictureIO;
     Decoder decoder;
     DecodeState* s = decoder.state();
     s->maxScans = limits.maxScans;
     s->maxWarnings = limits.maxWarnings;
-    if (!readHeader(s, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size())))
-        throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans)));
+    if (!readHeader(s, in))
+        throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans, in.source)));
+    // Taken now: libjpeg adds segments it meets between scans to the same list,
+    // and the metadata is what stands before the picture data.
+    std::vector<HeaderSegment> segments = savedSegments(s->cinfo);
 
     const JDIMENSION width = s->cinfo.image_width, height = s->cinfo.image_height;
     if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION
@@ -413,8 +459,28 @@ Loaded decodeJpeg(const QByteArray& data, const QString& path, const Limits& lim
     }
     std::vector<unsigned char> inkRow(ink ? size_t(width) * 4 : 0);
     if (!readRows(s, picture.bits(), picture.bytesPerLine(), ink ? inkRow.data() : nullptr))
-        throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans)));
-    return Loaded{std::move(picture), s->err.warnings > 0, s->cinfo.input_scan_number, s->err.warnings, data};
+        throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans, in.source)));
+    return Loaded{std::move(picture), s->err.warnings > 0, s->cinfo.input_scan_number, s->err.warnings,
+                  std::move(segments)};
+}
+
+} // namespace
+
+namespace PictureIO {
+
+Loaded loadJpeg(const QString& path, const Limits& limits)
+{
+    QFile file(path);
+    openPictureFile(file);
+    JpegFileSource source(file.handle());
+    return decodeFrom(Input{nullptr, 0, &source}, path, limits);
+}
+
+Loaded decodeJpeg(const QByteArray& data, const QString& path, const Limits& limits)
+{
+    return decodeFrom(Input{reinterpret_cast<const unsigned char*>(data.constData()),
+                            static_cast<unsigned long>(data.size()), nullptr},
+                      path, limits);
 }
 
 QByteArray encodeJpeg(const QImage& picture) { return encode(picture, QString()); }

@@ -45,16 +45,32 @@ struct Shape {
 // the small per-row buffers are left out.
 qint64 decodeBytes(const Shape& shape);
 
+// The segments that can carry metadata: EXIF and XMP (APP1), colour profiles
+// (APP2), IPTC (APP13) and comments. Each is kept whole, up to the largest a
+// segment can be.
+constexpr int MetadataMarkers[] = {0xE1, 0xE2, 0xED, 0xFE};
+constexpr unsigned MetadataSegmentLimit = 0xFFFF;
+
+// One of those segments from before the picture data, whole, without its
+// marker and length.
+struct HeaderSegment {
+    int marker = 0;
+    QByteArray data;
+    bool operator==(const HeaderSegment&) const = default;
+};
+
 struct Loaded {
     QImage picture;       // Format_RGB32, opaque
     bool damaged = false; // libjpeg had to patch over bad or missing data
     int scans = 0;        // read from the file
     int warnings = 0;     // patches libjpeg made
-    QByteArray fileData;  // the file as read, for its metadata
+    std::vector<HeaderSegment> metadataSegments; // in file order, collected in the same pass
 };
 
-// Grey, CMYK and progressive JPEGs all come back as colour pictures.
-Loaded loadJpeg(const QString& path);
+// Grey, CMYK and progressive JPEGs all come back as colour pictures. The file
+// is read once, in chunks, while it decodes; the checks and messages are those
+// of readPictureFile, and a read that fails on the way is a LumacetError too.
+Loaded loadJpeg(const QString& path, const Limits& limits = {});
 // The same from bytes already read; name is the file named in messages.
 Loaded decodeJpeg(const QByteArray& data, const QString& name, const Limits& limits = {});
 

@@ -1,0 +1,167 @@
+// Opening a 96-megapixel (12000 x 8000) JPEG file the way the editor does
+// (PictureIO::loadJpeg, which reads the file in chunks while it decodes, then the
+// metadata from the segments of that same pass) against bare libjpeg decoding
+// the same file from disk (jpeg_stdio_src on a FILE*, rows out as JCS_EXT_BGRX,
+// as ours are). Target: at most 1.1 x.
+//
+// Bare libjpeg writes its rows into a picture allocated and touched once before
+// the run and reused, so it pays for decoding only; ours pays for the new
+// picture every load must hand out as well. ratio_load_to_libjpeg is the median
+// of the per-iteration ratios on this thread's CPU time (page faults and the
+// file read included), the two timed alternately so both meet the same machine.
+// x_fresh_picture gives the same against libjpeg decoding into a fresh
+// picture of its own each time, for comparison.
+//
+// The file is written once per run in a temporary folder, with camera-like
+// metadata (EXIF with orientation and a thumbnail, XMP, IPTC, a 200 KB colour
+// profile, a comment), so the segments are collected on the way.
+#include "BenchClock.h"
+#include "BenchPictures.h"
+#include "platform/PhotoMetadata.h"
+#include "platform/PictureIO.h"
+#include "platform/PictureMemory.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr int Width = 12000, Height = 8000;
+
+struct LargeFile {
+    QTemporaryDir dir;
+    QString path;
+    QByteArray nativePath;
+    qint64 bytes = 0;
+};
+
+const LargeFile& File()
+{
+    static const std::unique_ptr<LargeFile> file = [] {
+        auto f = std::make_unique<LargeFile>();
+        f->path = f->dir.filePath(QStringLiteral("large.jpg"));
+        f->nativePath = QFile::encodeName(f->path);
+        const QImage photo = NoisyGradient(Width, Height);
+        PictureIO::saveJpeg(f->path, photo);
+        const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(f->path.toStdString()).release());
+        image->readMetadata();
+        Exiv2::ExifData& exif = image->exifData();
+        exif["Exif.Image.Make"] = std::string("Lumacet Bench Camera");
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        exif["Exif.Photo.DateTimeOriginal"] = std::string("2024:05:17 10:20:30");
+        const QByteArray thumbnail = ExifThumbnailOf(photo);
+        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()),
+                                                long(thumbnail.size()));
+        image->xmpData()["Xmp.xmp.Label"] = "Harbour";
+        image->iptcData()["Iptc.Application2.Keywords"] = "pier";
+        QByteArray profile(200 * 1024, '\0');
+        for (int i = 0; i < profile.size(); ++i)
+            profile[i] = char(i * 131);
+        Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte*>(profile.constData()), long(profile.size()));
+        image->setIccProfile(buf, false);
+        image->setComment("Taken from the pier");
+        image->writeMetadata();
+        f->bytes = QFile(f->path).size();
+        return f;
+    }();
+    return *file;
+}
+
+// libjpeg as its manual shows it, with its default error handling, into rows
+// given: a picture of Format_RGB32 layout.
+void libjpegDecodeInto(const char* path, QImage& picture)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err{};
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, file.get());
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&d);
+    if (picture.isNull())
+        picture = NewPicture(int(d.output_width), int(d.output_height), QImage::Format_RGB32);
+    const size_t stride = size_t(picture.bytesPerLine());
+    unsigned char* pixels = picture.bits();
+    std::vector<JSAMPROW> rows(d.output_height);
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = pixels + y * stride;
+    while (d.output_scanline < d.output_height)
+        jpeg_read_scanlines(&d, rows.data() + d.output_scanline, d.output_height - d.output_scanline);
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    benchmark::DoNotOptimize(pixels);
+}
+
+template <class F>
+double cpuSecondsOf(F&& f)
+{
+    const double start = threadSeconds();
+    f();
+    return threadSeconds() - start;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_LoadLargeFileAgainstLibjpeg(benchmark::State& state)
+{
+    const LargeFile& file = File();
+    QImage reused;
+    libjpegDecodeInto(file.nativePath.constData(), reused); // allocates and touches it, and warms the cache
+    std::vector<double> ours, bare, fresh, toBare, toFresh;
+    int turn = 0;
+    for (auto _ : state) {
+        double o = 0, b = 0, f = 0;
+        const auto load = [&] {
+            o = cpuSecondsOf([&] {
+                PictureIO::Loaded loaded = PictureIO::loadJpeg(file.path);
+                const PhotoMetadata metadata = PhotoMetadata::fromSegments(loaded.metadataSegments);
+                benchmark::DoNotOptimize(loaded.picture.constBits());
+                benchmark::DoNotOptimize(metadata.orientation());
+            });
+        };
+        const auto libjpeg = [&] { b = cpuSecondsOf([&] { libjpegDecodeInto(file.nativePath.constData(), reused); }); };
+        const auto libjpegFresh = [&] {
+            f = cpuSecondsOf([&] {
+                QImage picture;
+                libjpegDecodeInto(file.nativePath.constData(), picture);
+            });
+        };
+        // Each order in turn, so neither side always meets a warmer cache.
+        switch (turn++ % 3) {
+        case 0: load(), libjpeg(), libjpegFresh(); break;
+        case 1: libjpeg(), libjpegFresh(), load(); break;
+        default: libjpegFresh(), load(), libjpeg(); break;
+        }
+        ours.push_back(o), bare.push_back(b), fresh.push_back(f);
+        toBare.push_back(o / b), toFresh.push_back(o / f);
+        state.SetIterationTime(o);
+    }
+    state.counters["ms_libjpeg"] = 1e3 * median(bare);
+    state.counters["ms_libjpeg_fresh"] = 1e3 * median(fresh);
+    state.counters["ms_load"] = 1e3 * median(ours);
+    state.counters["ratio_load_to_libjpeg"] = median(toBare);
+    state.counters["x_fresh_picture"] = median(toFresh);
+    state.counters["jpeg_MB"] = double(file.bytes) / 1e6;
+    state.SetLabel("target: ratio_load_to_libjpeg <= 1.1");
+}
+BENCHMARK(BM_LoadLargeFileAgainstLibjpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+} // namespace

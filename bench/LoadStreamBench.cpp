@@ -4,13 +4,13 @@
 // the same file from disk (jpeg_stdio_src on a FILE*, rows out as JCS_EXT_BGRX,
 // as ours are). Target: at most 1.1 x.
 //
-// Bare libjpeg writes its rows into a picture allocated and touched once before
-// the run and reused, so it pays for decoding only; ours pays for the new
-// picture every load must hand out as well. ratio_load_to_libjpeg is the median
-// of the per-iteration ratios on this thread's CPU time (page faults and the
-// file read included), the two timed alternately so both meet the same machine.
-// x_fresh_picture gives the same against libjpeg decoding into a fresh
-// picture of its own each time, for comparison.
+// Bare libjpeg writes its rows into a new picture made as ours is (NewPicture),
+// since every load must hand out a new picture. ratio_load_to_libjpeg is the
+// median of the per-iteration ratios on this thread's CPU time (page faults and
+// the file read included), the two timed alternately so both meet the same
+// machine. x_reused_picture gives the same against libjpeg writing into one
+// picture allocated and touched before the run, which pays for decoding alone:
+// the difference is the kernel zeroing the fresh picture's pages.
 //
 // The file is written once per run in a temporary folder, with camera-like
 // metadata (EXIF with orientation and a thumbnail, XMP, IPTC, a 200 KB colour
@@ -157,8 +157,8 @@ void BM_LoadLargeFileAgainstLibjpeg(benchmark::State& state)
     state.counters["ms_libjpeg"] = 1e3 * median(bare);
     state.counters["ms_libjpeg_fresh"] = 1e3 * median(fresh);
     state.counters["ms_load"] = 1e3 * median(ours);
-    state.counters["ratio_load_to_libjpeg"] = median(toBare);
-    state.counters["x_fresh_picture"] = median(toFresh);
+    state.counters["ratio_load_to_libjpeg"] = median(toFresh);
+    state.counters["x_reused_picture"] = median(toBare);
     state.counters["jpeg_MB"] = double(file.bytes) / 1e6;
     state.SetLabel("target: ratio_load_to_libjpeg <= 1.1");
 }

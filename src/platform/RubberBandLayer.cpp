@@ -243,6 +243,12 @@ void RubberBandLayer::mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPo
         m_dragState = DragState::None;
 }
 
+int RubberBandLayer::screenReach() const
+{
+    // Handles keep their size on screen at every zoom; the edges are rounded to pixels.
+    return HandleReach + 1;
+}
+
 void RubberBandLayer::paint(QImage& buffer, const ViewMapping& mapping)
 {
     const Edges e = edgesOf(location().normalized(), mapping);

@@ -106,6 +106,7 @@ private:
     // and the view's change count then; 0 = to be painted on the next repaint.
     QRectF m_paintedExtent;
     quint64 m_paintedGeneration = 0;
+    int m_indexHint = -1; // the layer's place as the collection last numbered it
 };
 
 class PositionedLayer : public Layer {
@@ -201,6 +202,7 @@ public:
     {
         auto layer = std::make_unique<T>(this);
         T* raw = layer.get();
+        raw->m_indexHint = count();
         m_layers.push_back(std::move(layer));
         changed();
         return raw;
@@ -218,6 +220,7 @@ private:
     friend class Layer;
     void changed();
     void destroying(Layer* layer);
+    void renumber(int from);
     LayeredView* m_view;
     std::vector<std::unique_ptr<Layer>> m_layers;
 };

@@ -5,11 +5,29 @@
 // benchmark reports ratio_24MP_to_1MP, the CPU time of composing the viewport of a
 // 6000 x 4000 picture over the baseline's, both measured in the same iterations.
 // Target: ratio_24MP_to_1MP <= 1.5.
+//
+// A repaint must also cost what it shows, not the objects elsewhere on the picture:
+// BM_RepaintStripAmongObjects repaints a 1280 x 200 exposed strip of a 6000 x 4000
+// picture carrying 200 annotation objects of the main window (arrows, lines,
+// rectangles, circles, texts, spread over the picture with the real painters) against
+// the same strip of the same picture with no objects, in the same iterations.
+// Argument 0: the objects anywhere, so the few that meet the strip are drawn;
+// argument 1: none of them near the strip, which leaves what the 200 cost by
+// being there. objects_near_strip counts those within 20 pixels of it.
+// Target: ratio_objects_to_none <= 1.5.
 #include "BenchClock.h"
+#include "BenchPictures.h"
+#include "app/Lumacet_Main.h"
 #include "platform/LayeredView.h"
+#include "platform/MessageBox.h"
+#include "platform/PictureIO.h"
+#include "text/NewTextObject.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QPainter>
 #include <QPolygonF>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -103,5 +121,80 @@ void BM_ComposeViewport(benchmark::State& state)
 }
 
 BENCHMARK(BM_ComposeViewport)->Unit(benchmark::kMicrosecond);
+
+constexpr QRect Strip(2400, 1900, 1280, 200);
+
+void paintStrip(LayeredView& view, QImage& buffer)
+{
+    view.paintScreen(buffer, Strip);
+    benchmark::DoNotOptimize(buffer.constBits());
+    benchmark::ClobberMemory();
+}
+
+void BM_RepaintStripAmongObjects(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    msg::setScript([](const msg::Record&) { return msg::No; });
+    SetNewTextDialogScript([](QString& text, bool&) {
+        text = QStringLiteral("Label 12");
+        return int(QDialog::Accepted);
+    });
+    const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+    PictureIO::saveJpeg(file, NoisyGradient(6000, 4000));
+    {
+        auto window = std::make_unique<TfrmLumacet_Main>(QStringList{QStringLiteral("Lumacet"), file});
+        window->show();
+        QApplication::processEvents();
+        LayeredView& view = *window->view();
+        const QImage picture = view.bitmap();
+        const char* buttons[] = {"SpBtn_ArrowUR", "SpBtn_LineHorz", "SpBtn_ClosedBox", "SpBtn_OpenCircle",
+                                 "SpBtn_Text",    "SpBtn_ArrowDL",  "SpBtn_LineUp",    "SpBtn_OpenBox"};
+        // Spread by a fixed generator, so every run places them alike; a few meet the strip.
+        quint32 seed = 2024;
+        const auto next = [&seed](int range) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % quint32(range));
+        };
+        for (int i = 0; i < 200; ++i) {
+            window->findChild<QAbstractButton*>(QLatin1String(buttons[i % 8]))->click();
+            Layer* layer = window->selectedLayer();
+            if (!layer) {
+                state.SkipWithError("an object button made no object");
+                return;
+            }
+            QRect place;
+            do
+                place = QRect(next(5800), next(3850), 60 + next(140), 30 + next(120));
+            while (state.range(0) == 1 && place.adjusted(-60, -60, 60, 60).intersects(Strip));
+            layer->setLocation(QRectF(place));
+        }
+        int meeting = 0;
+        for (int i = 0; i < view.layers().count(); ++i)
+            meeting += view.layers().at(i)->location().toAlignedRect().adjusted(-20, -20, 20, 20).intersects(Strip);
+
+        LayeredView bare;
+        bare.setBitmap(picture);
+        QImage buffer(Strip.size(), QImage::Format_RGB32);
+        paintStrip(view, buffer); // the first repaint after the changes paints every object
+        PairedTimes times;
+        for (auto _ : state) {
+            const double t0 = threadSeconds();
+            paintStrip(bare, buffer);
+            const double t1 = threadSeconds();
+            paintStrip(view, buffer);
+            times.subject += threadSeconds() - t1;
+            times.baseline += t1 - t0;
+        }
+        times.report(state, "us", 1e6, "none", "objects", 1.5);
+        state.counters["objects_near_strip"] = meeting;
+        msg::setScript([](const msg::Record&) { return msg::No; });
+    }
+    msg::setScript({});
+    SetNewTextDialogScript({});
+}
+
+BENCHMARK(BM_RepaintStripAmongObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

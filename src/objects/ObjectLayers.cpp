@@ -8,6 +8,7 @@
 #include "objects/LayerGeometry.h"
 #include "platform/ColorBox.h"
 #include "platform/MessageBox.h"
+#include "render/PaintExtents.h"
 #include "text/NewTextObject.h"
 
 #include <QApplication>
@@ -99,6 +100,11 @@ void TfrmLumacet_Main::BindPainter(Layer* layer, const TImageObject& object)
     case okBitmap: painter = &TfrmLumacet_Main::PaintPictureLayer; break;
     }
     layer->setOnPaint([this, painter](Layer& l, QImage& buffer, const QRectF& location) { (this->*painter)(l, buffer, location); });
+    // Lets a repaint leave the object out where it cannot show.
+    layer->setOnPaintExtent([this](const Layer& l) {
+        const TImageObject* o = ObjectOfLayer(&l);
+        return o ? ObjectPaintExtent(*o, l.location()) : l.location();
+    });
 }
 
 void TfrmLumacet_Main::AddNewObject(std::unique_ptr<TImageObject> object, Layer* layer)

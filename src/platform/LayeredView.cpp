@@ -35,6 +35,9 @@ void LayeredView::setBitmap(QImage bitmap)
     m_bitmap = std::move(bitmap);
     m_reduced = QImage();
     setFixedSize(sizeHint());
+    // A new picture of the same size (a slider report) changes no layer's drawing.
+    if (m_bitmap.size() != before)
+        ++m_generation;
     update();
     if (m_bitmap.size() != before)
         Q_EMIT pictureSizeChanged();
@@ -49,6 +52,7 @@ void LayeredView::setScale(double scale)
         return;
     m_scale = scale;
     m_reduced = QImage();
+    ++m_generation;
     setFixedSize(sizeHint());
     update();
 }
@@ -143,6 +147,38 @@ void LayeredView::copyRows(QImage& buffer, const QImage& source, const QRect& ar
     }
 }
 
+namespace {
+
+// Beyond what a painter states, antialiasing and one-pixel outlines reach a pixel
+// further and rounding half of one: this margin in picture pixels, and the same in
+// screen pixels for what the zoom's transform adds.
+constexpr double PictureMargin = 2;
+constexpr double ScreenMargin = 2;
+
+QRectF unite(const QRectF& a, const QRectF& b)
+{
+    // Unlike QRectF::united, a rectangle of no size still counts with its position.
+    return QRectF(QPointF(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                  QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+} // namespace
+
+bool LayeredView::mayShow(const Layer& layer, const QImage& buffer, const ViewMapping& mapping) const
+{
+    // Painted since the last change, and its painter states how far it draws?
+    if (layer.m_paintedGeneration != m_generation || (layer.m_onPaint && !layer.m_onPaintExtent))
+        return true;
+    const QRectF e = unite(layer.m_paintedExtent, layer.location().normalized())
+                         .adjusted(-PictureMargin, -PictureMargin, PictureMargin, PictureMargin);
+    const double reach = layer.screenReach() + ScreenMargin;
+    const double left = mapping.x(e.left()) - reach, right = mapping.x(e.right()) + reach;
+    const double top = mapping.y(e.top()) - reach, bottom = mapping.y(e.bottom()) + reach;
+    if (!std::isfinite(left + right + top + bottom))
+        return true;
+    return right > 0 && bottom > 0 && left < buffer.width() && top < buffer.height();
+}
+
 void LayeredView::paintLayers(QImage& buffer, const ViewMapping& mapping)
 {
     // Painters draw in picture pixels moved by whole pixels (origin: the picture point
@@ -155,15 +191,33 @@ void LayeredView::paintLayers(QImage& buffer, const ViewMapping& mapping)
         transform = QTransform(mapping.scale, 0, 0, mapping.scale, mapping.x(origin.x()), mapping.y(origin.y()));
     }
     const ScopedLayerPaintTransform scope(transform);
-    // Every visible layer is painted, also one that lies outside the buffer: painters
-    // may draw beyond their location, and they note the size of what they painted.
+    // Painters may draw beyond their location and note sizes as they paint. A layer is
+    // left out only when what it covered at its last paint cannot meet the buffer and
+    // nothing changed since; its handler still runs with a null buffer for its notes.
     for (int i = 0; i < m_layers.count(); ++i) {
         Layer* layer = m_layers.at(i);
         if (!layer->visible())
             continue;
+        const QRectF location = layer->location().translated(-origin);
+        if (!mayShow(*layer, buffer, mapping)) {
+            if (layer->m_onPaint) {
+                QImage none;
+                layer->m_onPaint(*layer, none, location);
+            }
+            continue;
+        }
+        const quint64 generation = m_generation;
         layer->paint(buffer, mapping);
         if (layer->m_onPaint)
-            layer->m_onPaint(*layer, buffer, layer->location().translated(-origin));
+            layer->m_onPaint(*layer, buffer, location);
+        // The handler may have changed the stack; then everything is painted next time anyway.
+        if (i < m_layers.count() && m_layers.at(i) == layer) {
+            QRectF extent = layer->location().normalized();
+            if (layer->m_onPaintExtent)
+                extent = unite(extent, layer->m_onPaintExtent(*layer));
+            layer->m_paintedExtent = extent;
+            layer->m_paintedGeneration = generation;
+        }
     }
 }
 

@@ -32,6 +32,10 @@ public:
     // buffer: the 32-bit image being painted; location: the layer's location in
     // that image's coordinates (for the screen, shifted by the scroll position).
     using PaintHandler = std::function<void(Layer& layer, QImage& buffer, const QRectF& location)>;
+    // The picture pixels the paint handler may draw into, for the layer as it is now
+    // (picture coordinates, scale 1); the view adds the margin of antialiasing and
+    // rounding, and its own screen-pixel margin when zoomed.
+    using PaintExtentHandler = std::function<QRectF(const Layer& layer)>;
 
     virtual ~Layer();
     Layer(const Layer&) = delete;
@@ -54,8 +58,21 @@ public:
     void setMouseEvents(bool on) { m_mouseEvents = on; }
 
     void setOnMouseDown(MouseDownHandler handler) { m_onMouseDown = std::move(handler); }
-    void setOnPaint(PaintHandler handler) { m_onPaint = std::move(handler); }
+    void setOnPaint(PaintHandler handler)
+    {
+        m_onPaint = std::move(handler);
+        m_paintedGeneration = 0;
+    }
     const PaintHandler& onPaint() const { return m_onPaint; }
+    // A layer whose paint handler states its extent (or that has no handler) may be left
+    // out of a repaint whose area its drawing cannot meet. Its handler is then still
+    // called, with a null buffer: it notes what it notes on every repaint and draws
+    // nothing. Without an extent, a handler runs with the buffer on every repaint.
+    void setOnPaintExtent(PaintExtentHandler handler)
+    {
+        m_onPaintExtent = std::move(handler);
+        m_paintedGeneration = 0;
+    }
 
 protected:
     Layer(LayerCollection* owner, Type type);
@@ -73,6 +90,8 @@ private:
     virtual void mouseMove(Qt::KeyboardModifiers, QPointF) {}
     virtual void mouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPointF) {}
     virtual Qt::CursorShape cursorAt(QPointF) const { return Qt::ArrowCursor; }
+    // How far paint() itself may draw beyond the location, in screen pixels.
+    virtual int screenReach() const { return 0; }
 
     LayerCollection* m_collection;
     Type m_type;
@@ -82,6 +101,12 @@ private:
     bool m_mouseEvents = true;
     MouseDownHandler m_onMouseDown;
     PaintHandler m_onPaint;
+    PaintExtentHandler m_onPaintExtent;
+    // What the last paint with a buffer covered (picture pixels, location included)
+    // and the view's change count then; 0 = to be painted on the next repaint.
+    QRectF m_paintedExtent;
+    quint64 m_paintedGeneration = 0;
+    int m_indexHint = -1; // the layer's place as the collection last numbered it
 };
 
 class PositionedLayer : public Layer {
@@ -151,6 +176,7 @@ private:
     void mouseMove(Qt::KeyboardModifiers, QPointF) override;
     void mouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPointF) override;
     Qt::CursorShape cursorAt(QPointF) const override;
+    int screenReach() const override;
     void forgetChild(Layer* layer);
 
     Layer* m_child = nullptr;
@@ -176,6 +202,7 @@ public:
     {
         auto layer = std::make_unique<T>(this);
         T* raw = layer.get();
+        raw->m_indexHint = count();
         m_layers.push_back(std::move(layer));
         changed();
         return raw;
@@ -193,6 +220,7 @@ private:
     friend class Layer;
     void changed();
     void destroying(Layer* layer);
+    void renumber(int from);
     LayeredView* m_view;
     std::vector<std::unique_ptr<Layer>> m_layers;
 };
@@ -229,7 +257,13 @@ public:
         return QRectF(controlToBitmap(shown.topLeft()), controlToBitmap(shown.bottomRight())).toAlignedRect() &
                clientRect();
     }
-    void invalidate() { update(); }
+    // Repaints the view; every layer is painted on the next repaint, whatever its area
+    // (whoever changes what a layer draws calls it).
+    void invalidate()
+    {
+        ++m_generation;
+        update();
+    }
 
     // Screen pixels per picture pixel; the view resizes to the scaled picture.
     double scale() const { return m_scale; }
@@ -265,6 +299,7 @@ private:
     friend class LayerCollection;
     void layerDestroying(Layer* layer);
     void paintLayers(QImage& buffer, const ViewMapping& mapping);
+    bool mayShow(const Layer& layer, const QImage& buffer, const ViewMapping& mapping) const;
     void paintPictureScaled(QImage& buffer, const QRect& area);
     static void copyRows(QImage& buffer, const QImage& source, const QRect& area, QRgb background);
     QRgb background() const;
@@ -284,4 +319,5 @@ private:
     QImage m_screenBuffer; // the part of m_screenStore that the current repaint uses
     MouseHandler m_onMouseDown;
     MouseHandler m_onMouseUp;
+    quint64 m_generation = 1; // counts invalidations; layers painted since the last one may be skipped
 };

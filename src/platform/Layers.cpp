@@ -155,6 +155,12 @@ Layer* LayerCollection::at(int index) const
 
 int LayerCollection::indexOf(const Layer* layer) const
 {
+    // Painters look their object up by the layer's index on every repaint: the place
+    // the layer was last numbered with is tried first, so a stack of many layers is not
+    // searched once per layer.
+    if (layer && layer->m_indexHint >= 0 && layer->m_indexHint < count()
+        && m_layers[size_t(layer->m_indexHint)].get() == layer)
+        return layer->m_indexHint;
     for (size_t i = 0; i < m_layers.size(); ++i)
         if (m_layers[i].get() == layer)
             return int(i);
@@ -169,6 +175,7 @@ void LayerCollection::bringToFront(Layer* layer)
     if (i == count() - 1)
         return;
     std::rotate(m_layers.begin() + i, m_layers.begin() + i + 1, m_layers.end());
+    renumber(i);
     changed();
 }
 
@@ -180,6 +187,7 @@ void LayerCollection::sendToBack(Layer* layer)
     if (i == 0)
         return;
     std::rotate(m_layers.begin(), m_layers.begin() + i, m_layers.begin() + i + 1);
+    renumber(0);
     changed();
 }
 
@@ -190,6 +198,7 @@ void LayerCollection::deleteAt(int index)
     // Out of the list first, so that whoever hears of it sees a consistent collection.
     std::unique_ptr<Layer> doomed = std::move(m_layers[size_t(index)]);
     m_layers.erase(m_layers.begin() + index);
+    renumber(index);
     destroying(doomed.get());
     doomed.reset();
     changed();
@@ -205,6 +214,12 @@ void LayerCollection::clear()
             m_view->layerDestroying(layer.get());
     doomed.clear();
     changed();
+}
+
+void LayerCollection::renumber(int from)
+{
+    for (int i = from; i < count(); ++i)
+        m_layers[size_t(i)]->m_indexHint = i;
 }
 
 void LayerCollection::changed()

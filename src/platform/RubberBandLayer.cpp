@@ -38,13 +38,14 @@ void fillClipped(QImage& buffer, QRect r, QRgb colour)
 }
 
 // Black and white dashes that show on any picture; the phase follows x + y so the
-// dashes run on around the corners.
-QRgb dash(int x, int y)
+// dashes run on around the corners. phase: x + y of the buffer's (0, 0) on the
+// screen, so that a repaint of any part continues the dashes of its neighbours.
+QRgb dash(int x, int y, int phase)
 {
-    return ((x + y) >> 2) & 1 ? Black : White;
+    return ((x + y + phase) >> 2) & 1 ? Black : White;
 }
 
-void dashedRow(QImage& buffer, int y, int x0, int x1)
+void dashedRow(QImage& buffer, int y, int x0, int x1, int phase)
 {
     if (y < 0 || y >= buffer.height())
         return;
@@ -52,17 +53,17 @@ void dashedRow(QImage& buffer, int y, int x0, int x1)
     x1 = std::min(x1, buffer.width() - 1);
     auto* row = reinterpret_cast<QRgb*>(buffer.scanLine(y));
     for (int x = x0; x <= x1; ++x)
-        row[x] = dash(x, y);
+        row[x] = dash(x, y, phase);
 }
 
-void dashedColumn(QImage& buffer, int x, int y0, int y1)
+void dashedColumn(QImage& buffer, int x, int y0, int y1, int phase)
 {
     if (x < 0 || x >= buffer.width())
         return;
     y0 = std::max(y0, 0);
     y1 = std::min(y1, buffer.height() - 1);
     for (int y = y0; y <= y1; ++y)
-        reinterpret_cast<QRgb*>(buffer.scanLine(y))[x] = dash(x, y);
+        reinterpret_cast<QRgb*>(buffer.scanLine(y))[x] = dash(x, y, phase);
 }
 
 void drawHandle(QImage& buffer, int cx, int cy)
@@ -243,14 +244,22 @@ void RubberBandLayer::mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPo
         m_dragState = DragState::None;
 }
 
+int RubberBandLayer::screenReach() const
+{
+    // Handles keep their size on screen at every zoom; the edges are rounded to pixels.
+    return HandleReach + 1;
+}
+
 void RubberBandLayer::paint(QImage& buffer, const ViewMapping& mapping)
 {
     const Edges e = edgesOf(location().normalized(), mapping);
     if (m_handles & HandleFrame) {
-        dashedRow(buffer, e.top, e.left, e.right);
-        dashedRow(buffer, e.bottom, e.left, e.right);
-        dashedColumn(buffer, e.left, e.top, e.bottom);
-        dashedColumn(buffer, e.right, e.top, e.bottom);
+        // Kept in 0..7: only the phase modulo the dash period counts.
+        const int phase = int((nearestPixel(mapping.shift.x()) + (long long)nearestPixel(mapping.shift.y())) & 7);
+        dashedRow(buffer, e.top, e.left, e.right, phase);
+        dashedRow(buffer, e.bottom, e.left, e.right, phase);
+        dashedColumn(buffer, e.left, e.top, e.bottom, phase);
+        dashedColumn(buffer, e.right, e.top, e.bottom, phase);
     }
     if (m_handles & HandleSides) {
         if (!(m_handles & NoLeftHandle))

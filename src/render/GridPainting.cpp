@@ -34,6 +34,11 @@ int HeadingFontSizeFor(float columnWidth, float rowHeight)
     return GridHeadingFontSize(columnWidth, rowHeight, headingM);
 }
 
+TextFont GridHeadingFont(float columnWidth, float rowHeight)
+{
+    return {HeadingFace, HeadingFontSizeFor(columnWidth, rowHeight), HeadingStyle};
+}
+
 void DrawGridObject(QImage& buffer, const TImageGrid& grid, const QRectF& rect, QPoint offset)
 {
     const GridLayout g = LayoutGrid(rect, grid.FDimensions, grid.FHeadingStyleRows, grid.FHeadingStyleColumns);
@@ -53,7 +58,7 @@ void DrawGridObject(QImage& buffer, const TImageGrid& grid, const QRectF& rect, 
     }
     if (!g.headings)
         return;
-    const TextFont font{HeadingFace, HeadingFontSizeFor(g.columnWidth, g.rowHeight), HeadingStyle};
+    const TextFont font = GridHeadingFont(g.columnWidth, g.rowHeight);
     const QRgb fill = colorToARGB(grid.FHeadingColor), outline = qRgb(0, 0, 0);
     for (const auto* labels : {&g.rowLabels, &g.columnLabels})
         for (const GridLabel& label : *labels)

@@ -46,6 +46,8 @@ void TfrmLumacet_Main::PaintArrow(Layer& layer, QImage& buffer, const QRectF& lo
         return;
     FArrowDefaults->FDimW = int(nearest(location.width()));
     FArrowDefaults->FDimH = int(nearest(location.height()));
+    if (buffer.isNull()) // a repaint that cannot show the arrow: the note above is all
+        return;
     DrawArrow(buffer, layer.location(), direction, arrow->FWidth, arrow->FHeadSize, colorToARGB(arrow->FEdgeColor),
               colorToARGB(arrow->FFillColor), BufferOffset(layer, location));
 }
@@ -66,8 +68,9 @@ void TfrmLumacet_Main::PaintLine(Layer& layer, QImage& buffer, const QRectF& loc
         FLineDefaults->FDimW = int(nearest(location.width()));
     if (direction != 0)
         FLineDefaults->FDimH = int(nearest(location.height()));
-    DrawLine(buffer, layer.location(), direction, line->FWidth, colorToARGB(line->FEdgeColor),
-             colorToARGB(line->FFillColor), BufferOffset(layer, location));
+    if (!buffer.isNull())
+        DrawLine(buffer, layer.location(), direction, line->FWidth, colorToARGB(line->FEdgeColor),
+                 colorToARGB(line->FFillColor), BufferOffset(layer, location));
 
     // The selected line's frame fits the band (2w pixels plus the outline) and offers
     // only the handles that make sense for its direction.
@@ -104,6 +107,8 @@ void TfrmLumacet_Main::PaintShape(Layer& layer, QImage& buffer, const QRectF& lo
         return;
     defaults.FDimW = int(nearest(location.width()));
     defaults.FDimH = int(nearest(location.height()));
+    if (buffer.isNull())
+        return;
     const QRgb edge = colorToARGB(shape->FEdgeColor), fill = colorToARGB(shape->FFillColor);
     if (kind == okBox)
         DrawBox(buffer, layer.location(), shape->FWidth, edge, fill, BufferOffset(layer, location));
@@ -121,7 +126,10 @@ void TfrmLumacet_Main::PaintText(Layer& layer, QImage& buffer, const QRectF& loc
     auto* text = ObjectAt<TImageText>(FImageObjects, layer, okText);
     if (!text)
         return;
-    DrawTextObject(buffer, *text, layer.location(), BufferOffset(layer, location));
+    // Out of sight the text box keeps the size noted at its last paint: every change of
+    // the text repaints all layers, which measures it again.
+    if (!buffer.isNull())
+        DrawTextObject(buffer, *text, layer.location(), BufferOffset(layer, location));
     // The selected text's layer follows the text box; an unselected one keeps its size
     // until it is selected.
     if (&layer != FSelectedLayer || !FRubberBand || text->FTextWidth <= 0 || text->FTextHeight <= 0)
@@ -138,7 +146,7 @@ void TfrmLumacet_Main::PaintGrid(Layer& layer, QImage& buffer, const QRectF& loc
     if (!IsPositioned(layer))
         return;
     auto* grid = ObjectAt<TImageGrid>(FImageObjects, layer, okGrid);
-    if (!grid)
+    if (!grid || buffer.isNull())
         return;
     DrawGridObject(buffer, *grid, layer.location(), BufferOffset(layer, location));
 }

@@ -14,7 +14,9 @@
 // Argument 0: the objects anywhere, so the few that meet the strip are drawn;
 // argument 1: none of them near the strip, which leaves what the 200 cost by
 // being there. objects_near_strip counts those within 20 pixels of it.
-// Target: ratio_objects_to_none <= 1.5.
+// Target, argument 1: ratio_objects_to_none <= 1.5 (objects out of sight cost
+// next to nothing). Argument 0 adds the drawing of the few objects in sight,
+// which no skipping removes; it is shown for comparison.
 #include "BenchClock.h"
 #include "BenchPictures.h"
 #include "app/Lumacet_Main.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // GCC 12 warns about the deliberately undefined vectors inside its own AVX-512
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int ClampedLow = -257; // GreyTable >= m - 2(m + 1) >= -257
 constexpr int ClampedHigh = 767; // GreyTable <= 255, ChromaTable <= 512
-static_assert(sizeof(DeriveTables::ClampedTone) == ClampedHigh - ClampedLow + 1);
+static_assert(sizeof(DeriveTables::ClampedToneAt[0]) / sizeof(uint32_t) == ClampedHigh - ClampedLow + 1);
 
 
 void CopyRow(const uint32_t* src, uint32_t* dst, int width)
@@ -39,15 +40,27 @@ void ToneRow(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& 
 
 void FullRow(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
 {
-    const uint8_t* tone = t.ClampedTone - ClampedLow;
+    const uint32_t* red = t.ClampedToneAt[2] - ClampedLow;
+    const uint32_t* green = t.ClampedToneAt[1] - ClampedLow;
+    const uint32_t* blue = t.ClampedToneAt[0] - ClampedLow;
     for (int x = 0; x < width; ++x) {
         const uint32_t p = src[x];
         const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        // The pixel's grey moves the table once, so each channel is a single
-        // indexed load (a fifth faster than adding grey three times).
-        const uint8_t* toned = tone + t.Grey[r + g + b];
-        dst[x] = 0xFF000000u | uint32_t(toned[t.Chroma[r]]) << 16 | uint32_t(toned[t.Chroma[g]]) << 8
-                 | toned[t.Chroma[b]];
+        // The pixel's grey moves the tables once, and each channel is one indexed
+        // load already in its byte (a third faster than adding grey three times
+        // and shifting).
+        const int grey = t.Grey[r + g + b];
+        dst[x] = 0xFF000000u | (red + grey)[t.Chroma[r]] | (green + grey)[t.Chroma[g]] | (blue + grey)[t.Chroma[b]];
+    }
+}
+
+void FullRowBySum(const uint32_t* src, uint32_t* dst, int width, const uint8_t* toneBySum)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = src[x];
+        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        const uint8_t* tone = toneBySum + ((r + g + b) << 8);
+        dst[x] = 0xFF000000u | uint32_t(tone[r]) << 16 | uint32_t(tone[g]) << 8 | tone[b];
     }
 }
 
@@ -226,8 +239,9 @@ DeriveKind ChooseDeriveKind(int brightness, int contrast, int saturation)
     return saturation == 0 ? DeriveKind::ToneOnly : DeriveKind::Full;
 }
 
-void BuildDeriveTables(const AdjustTables& tables, int saturationFactor, DeriveTables& out)
+void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, int saturationFactor, DeriveTables& out)
 {
+    out.Kernel = ActiveKernel();
     std::copy(tables.ChromaTable.begin(), tables.ChromaTable.end(), out.Chroma);
     std::copy(tables.GreyTable.begin(), tables.GreyTable.end(), out.Grey);
     std::copy(tables.ToneTable.begin(), tables.ToneTable.end(), out.Tone);
@@ -235,8 +249,20 @@ void BuildDeriveTables(const AdjustTables& tables, int saturationFactor, DeriveT
         for (int i = 0; i < 256; ++i)
             out.ToneAt[c][i] = uint32_t(tables.ToneTable[i]) << (8 * c);
     for (int i = ClampedLow; i <= ClampedHigh; ++i)
-        out.ClampedTone[i - ClampedLow] = tables.ToneTable[std::clamp(i, 0, 255)];
+        for (int c = 0; c < 3; ++c)
+            out.ClampedToneAt[c][i - ClampedLow] = uint32_t(tables.ToneTable[std::clamp(i, 0, 255)]) << (8 * c);
     out.SaturationFactor = saturationFactor;
+    out.ToneBySum.reset();
+    if (kind == DeriveKind::Full && out.Kernel == DeriveKernel::Portable) {
+        out.ToneBySum = std::make_unique_for_overwrite<uint8_t[]>(size_t(std::size(out.Grey)) * 256);
+        const uint32_t* tone = out.ClampedToneAt[0] - ClampedLow; // blue's: not moved
+        for (size_t sum = 0; sum < std::size(out.Grey); ++sum) {
+            uint8_t* row = out.ToneBySum.get() + sum * 256;
+            const uint32_t* toned = tone + out.Grey[sum];
+            for (int c = 0; c < 256; ++c)
+                row[c] = uint8_t(toned[out.Chroma[c]]);
+        }
+    }
 }
 
 const char* KernelName(DeriveKernel kernel)
@@ -299,7 +325,7 @@ void RestoreBestKernel()
 void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBits, qsizetype srcStride, uchar* dstBits,
                 qsizetype dstStride, int width, int first, int end)
 {
-    [[maybe_unused]] const DeriveKernel kernel = ActiveKernel();
+    [[maybe_unused]] const DeriveKernel kernel = tables.Kernel;
     for (int y = first; y < end; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(srcBits + y * srcStride);
         auto* dst = reinterpret_cast<uint32_t*>(dstBits + y * dstStride);
@@ -331,7 +357,10 @@ void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBit
                 break;
             }
 #endif
-            FullRow(src, dst, width, tables);
+            if (tables.ToneBySum)
+                FullRowBySum(src, dst, width, tables.ToneBySum.get());
+            else
+                FullRow(src, dst, width, tables);
             break;
         }
     }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <memory>
 
 // The per-row kernels of DeriveAdjustedPicture: 32-bit pixels 0xAARRGGBB in,
 // opaque 32-bit pixels out, each channel exactly as ApplyColorAdjustment would
@@ -12,6 +13,10 @@
 // registers); with AVX2, eight pixels at a time in 16-bit lanes with the table
 // gathered per channel; elsewhere a portable one-pixel loop.
 namespace adjust {
+
+// The row kernels there are. Portable runs everywhere; Avx2 and Vbmi need the
+// processor's instructions, and the best one the processor has is chosen once.
+enum class DeriveKernel { Portable, Avx2, Vbmi };
 
 enum class DeriveKind {
     Copy,     // all three values 0: both tables are the identity
@@ -24,23 +29,29 @@ struct DeriveTables {
     int32_t Grey[768];
     uint8_t Tone[256];
     // ToneTable[clamp(i, 0, 255)] for i = -257 to 767, every value that
-    // GreyTable[s] + ChromaTable[c] can take, so the loop needs no clamp.
-    uint8_t ClampedTone[1025];
+    // GreyTable[s] + ChromaTable[c] can take, so the loop needs no clamp; moved
+    // to the byte of blue (0), green (1) and red (2).
+    uint32_t ClampedToneAt[3][1025];
     // ToneTable[i] moved to the byte of blue (0), green (1) and red (2).
     uint32_t ToneAt[3][256];
     int SaturationFactor;
+    // The kernel the rows are derived with: the active one when the tables were built.
+    DeriveKernel Kernel = DeriveKernel::Portable;
+    // For the portable kernel's full pass only: the final channel for every
+    // channel sum s and channel value c at s * 256 + c, so a channel costs one
+    // load. Made in about 0.1 ms, it pays back on a megapixel.
+    std::unique_ptr<uint8_t[]> ToneBySum;
 };
 
 DeriveKind ChooseDeriveKind(int brightness, int contrast, int saturation);
-void BuildDeriveTables(const AdjustTables& tables, int saturationFactor, DeriveTables& out);
+// Tables for a derivation of this kind with the active kernel.
+void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, int saturationFactor, DeriveTables& out);
 
-// Rows [first, end) of width pixels; the tables are unused for Copy.
+// Rows [first, end) of width pixels, with the tables' kernel; the tables are
+// unused for Copy.
 void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBits, qsizetype srcStride, uchar* dstBits,
                 qsizetype dstStride, int width, int first, int end);
 
-// The row kernels there are. Portable runs everywhere; Avx2 and Vbmi need the
-// processor's instructions, and the best one the processor has is chosen once.
-enum class DeriveKernel { Portable, Avx2, Vbmi };
 inline constexpr DeriveKernel AllDeriveKernels[] = {DeriveKernel::Portable, DeriveKernel::Avx2, DeriveKernel::Vbmi};
 const char* KernelName(DeriveKernel kernel);
 bool KernelAvailable(DeriveKernel kernel);

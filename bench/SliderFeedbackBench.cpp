@@ -3,7 +3,8 @@
 //
 // - BM_SliderReportShown/24 and /96: a report on a 24- and a 96-megapixel
 //   picture until the rows in sight (1280 x 800) are derived, the rest being
-//   restarted in the background, against a memcpy of those 1280 x 800 pixels.
+//   restarted in the background, against a memcpy of those 1280 x 800 pixels,
+//   with each kernel.
 //   Target: ratio_to_visible_copy <= 3, and the same at both sizes.
 // - BM_WholeDerive/<kernel>: the whole 24-megapixel derive with each kernel
 //   forced, against a memcpy of the picture into an existing buffer.
@@ -61,6 +62,11 @@ void CopyVisible(const QImage& picture, const QRect& view, QImage& target)
 void BM_SliderReportShown(benchmark::State& state)
 {
     const QImage& work = Picture(int(state.range(0)));
+    const bool forced = state.range(2) >= 0;
+    if (forced && !adjust::ForceKernel(adjust::DeriveKernel(state.range(2)))) {
+        state.SkipWithError("kernel not available on this processor");
+        return;
+    }
     adjust::PartialDerive::HoldWorkers(state.range(1) == 0);
     const QRect view = MiddleView(work);
     QImage visibleCopy(VisibleWidth, VisibleHeight, QImage::Format_RGB32);
@@ -83,15 +89,26 @@ void BM_SliderReportShown(benchmark::State& state)
     }
     derive.abandon();
     adjust::PartialDerive::HoldWorkers(false);
+    const char* kernel = adjust::KernelName(adjust::ActiveKernel());
+    adjust::RestoreBestKernel();
     const double n = double(state.iterations());
     state.counters["us_report"] = 1e6 * reportSeconds / n;
     state.counters["us_visible_copy"] = 1e6 * copySeconds / n;
     state.counters["ratio_to_visible_copy"] = reportSeconds / copySeconds;
-    state.SetLabel(adjust::KernelName(adjust::ActiveKernel()));
+    state.SetLabel(kernel);
 }
 // The second argument 0 holds the workers back: the rows in sight on the GUI
-// thread alone, without the background pass (for comparison only).
-BENCHMARK(BM_SliderReportShown)->Args({24, 1})->Args({96, 1})->Args({24, 0})->Args({96, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+// thread alone, without the background pass (for comparison only). The third
+// forces a kernel (-1: the best the processor has), so that each is measured
+// on any machine that has it.
+void ReportArguments(benchmark::internal::Benchmark* b)
+{
+    for (adjust::DeriveKernel kernel : adjust::AllDeriveKernels)
+        for (int megapixels : {24, 96})
+            b->Args({megapixels, 1, int(kernel)});
+    b->Args({24, 0, -1})->Args({96, 0, -1});
+}
+BENCHMARK(BM_SliderReportShown)->Apply(ReportArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WholeDerive(benchmark::State& state)
 {

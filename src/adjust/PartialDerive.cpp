@@ -44,8 +44,8 @@ struct PartialDerive::Pass {
     qsizetype srcStride = 0;
     DeriveKind kind = DeriveKind::Copy;
     DeriveTables tables;
-    std::vector<int> order;             // the chunks in sight first, then every chunk
-    std::atomic<int> nextForWorkers{0}; // index into order
+    std::vector<int> inSight;           // the workers take these first, then every chunk in order
+    std::atomic<int> nextForWorkers{0}; // index into inSight, then past it into the chunks
     std::atomic<int> remaining{0};      // chunks this pass has not derived yet
     std::atomic<int> running{0};        // workers still in work()
 
@@ -112,9 +112,10 @@ struct PartialDerive::Pass {
     {
         while (!superseded()) {
             const int next = nextForWorkers.fetch_add(1, std::memory_order_relaxed);
-            if (next >= int(order.size()))
+            const int sighted = int(inSight.size());
+            if (next >= sighted + board->chunkCount)
                 break;
-            const int chunk = order[size_t(next)];
+            const int chunk = next < sighted ? inSight[size_t(next)] : next - sighted;
             if (claim(chunk))
                 derive(chunk);
         }
@@ -197,13 +198,10 @@ void PartialDerive::start(const QImage& work, QImage& out, int brightness, int c
     pass->remaining.store(board.chunkCount, std::memory_order_relaxed);
     // The workers take the chunks in sight first, alongside the calling thread.
     const QRect inside = visible & QRect(0, 0, width, height);
-    pass->order.reserve(size_t(board.chunkCount));
     if (!inside.isEmpty())
         for (int row = inside.top() / ChunkHeight; row <= inside.bottom() / ChunkHeight; ++row)
             for (int column = inside.left() / ChunkWidth; column <= inside.right() / ChunkWidth; ++column)
-                pass->order.push_back(row * board.columns + column);
-    for (int chunk = 0; chunk < board.chunkCount; ++chunk)
-        pass->order.push_back(chunk); // those in sight are this pass's by then
+                pass->inSight.push_back(row * board.columns + column);
     board.current.store(pass->number, std::memory_order_relaxed); // older workers stop at their next chunk
     m_pass = std::move(pass);
     startWorkers(); // they begin with the part in sight, beside this thread

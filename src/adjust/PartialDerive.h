@@ -24,7 +24,7 @@ namespace adjust {
 
 class PartialDerive {
 public:
-    static constexpr int ChunkWidth = 256, ChunkHeight = 32;
+    static constexpr int ChunkWidth = 128, ChunkHeight = 32;
 
     PartialDerive() = default;
     ~PartialDerive(); // stops and joins the workers

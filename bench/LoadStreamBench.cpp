@@ -15,6 +15,7 @@
 // The file is written once per run in a temporary folder, with camera-like
 // metadata (EXIF with orientation and a thumbnail, XMP, IPTC, a 200 KB colour
 // profile, a comment), so the segments are collected on the way.
+#include "BareLibjpeg.h"
 #include "BenchClock.h"
 #include "BenchPictures.h"
 #include "platform/PhotoMetadata.h"
@@ -79,32 +80,6 @@ const LargeFile& File()
     return *file;
 }
 
-// libjpeg as its manual shows it, with its default error handling, into rows
-// given: a picture of Format_RGB32 layout.
-void libjpegDecodeInto(const char* path, QImage& picture)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-    jpeg_decompress_struct d{};
-    jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_stdio_src(&d, file.get());
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&d);
-    if (picture.isNull())
-        picture = NewPicture(int(d.output_width), int(d.output_height), QImage::Format_RGB32);
-    const size_t stride = size_t(picture.bytesPerLine());
-    unsigned char* pixels = picture.bits();
-    std::vector<JSAMPROW> rows(d.output_height);
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = pixels + y * stride;
-    while (d.output_scanline < d.output_height)
-        jpeg_read_scanlines(&d, rows.data() + d.output_scanline, d.output_height - d.output_scanline);
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    benchmark::DoNotOptimize(pixels);
-}
 
 template <class F>
 double cpuSecondsOf(F&& f)
@@ -124,7 +99,7 @@ void BM_LoadLargeFileAgainstLibjpeg(benchmark::State& state)
 {
     const LargeFile& file = File();
     QImage reused;
-    libjpegDecodeInto(file.nativePath.constData(), reused); // allocates and touches it, and warms the cache
+    BareLibjpegDecode(file.nativePath.constData(), reused); // allocates and touches it, and warms the cache
     std::vector<double> ours, bare, fresh, toBare, toFresh;
     int turn = 0;
     for (auto _ : state) {
@@ -137,11 +112,11 @@ void BM_LoadLargeFileAgainstLibjpeg(benchmark::State& state)
                 benchmark::DoNotOptimize(metadata.orientation());
             });
         };
-        const auto libjpeg = [&] { b = cpuSecondsOf([&] { libjpegDecodeInto(file.nativePath.constData(), reused); }); };
+        const auto libjpeg = [&] { b = cpuSecondsOf([&] { BareLibjpegDecode(file.nativePath.constData(), reused); }); };
         const auto libjpegFresh = [&] {
             f = cpuSecondsOf([&] {
                 QImage picture;
-                libjpegDecodeInto(file.nativePath.constData(), picture);
+                BareLibjpegDecode(file.nativePath.constData(), picture);
             });
         };
         // Each order in turn, so neither side always meets a warmer cache.

@@ -14,6 +14,7 @@
 // BM_SaveWithMetadata saves the photograph with the metadata of a camera file
 // (EXIF with GPS and a thumbnail, XMP, IPTC, a 500 KB colour profile, a comment)
 // against the same save without any; target: at most 1.05 x (counter x_bare).
+#include "BareLibjpeg.h"
 #include "BenchClock.h"
 #include "platform/PhotoMetadata.h"
 #include "platform/PictureIO.h"
@@ -89,27 +90,8 @@ const PhotoFile& File()
 
 void libjpegDecode(const char* path)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-    jpeg_decompress_struct d{};
-    jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_stdio_src(&d, file.get());
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&d);
-    // The same kind of buffer as the loader's, so that only the decoding is compared.
-    QImage picture = NewPicture(int(d.output_width), int(d.output_height), QImage::Format_RGB32);
-    const size_t stride = size_t(picture.bytesPerLine());
-    unsigned char* pixels = picture.bits();
-    std::vector<JSAMPROW> rows(d.output_height);
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = pixels + y * stride;
-    while (d.output_scanline < d.output_height)
-        jpeg_read_scanlines(&d, rows.data() + d.output_scanline, d.output_height - d.output_scanline);
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    benchmark::DoNotOptimize(pixels);
+    QImage picture; // made each time, as the loader makes its own
+    BareLibjpegDecode(path, picture);
 }
 
 size_t libjpegEncode(const QImage& picture)

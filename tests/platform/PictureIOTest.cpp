@@ -2,6 +2,7 @@
 
 #include "platform/LumacetError.h"
 #include "FileSizeLimit.h"
+#include "LibjpegWriter.h"
 #include "TestPictures.h"
 
 #include <QBuffer>
@@ -86,8 +87,6 @@ testing::AssertionResult opaqueRgb32(const QImage& img)
 // Writes the inputs our encoder never makes and reads back what it made. A
 // misuse here is a fault in the test, and libjpeg's default handler ends it.
 
-using MallocBuffer = std::unique_ptr<unsigned char, decltype(&std::free)>;
-
 struct Written {
     J_COLOR_SPACE input = JCS_RGB;
     int components = 3;
@@ -98,33 +97,17 @@ struct Written {
 
 QByteArray writeWithLibjpeg(int width, int height, const std::vector<unsigned char>& samples, const Written& how)
 {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = how.components;
-    c.in_color_space = how.input;
-    jpeg_set_defaults(&c);
-    if (how.stored != JCS_UNKNOWN)
-        jpeg_set_colorspace(&c, how.stored);
-    c.write_Adobe_marker = how.adobeMarker;
-    jpeg_set_quality(&c, 95, TRUE);
-    if (how.progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        auto* row = const_cast<unsigned char*>(samples.data()) + size_t(c.next_scanline) * size_t(width * how.components);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    const MallocBuffer owned(out, &std::free);
-    return QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    return testpics::writeWithLibjpeg(
+        width, height, how.components, how.input,
+        [&](jpeg_compress_struct& c) {
+            if (how.stored != JCS_UNKNOWN)
+                jpeg_set_colorspace(&c, how.stored);
+            c.write_Adobe_marker = how.adobeMarker;
+            jpeg_set_quality(&c, 95, TRUE);
+            if (how.progressive)
+                jpeg_simple_progression(&c);
+        },
+        [&](int y) { return samples.data() + size_t(y) * size_t(width * how.components); });
 }
 
 std::vector<unsigned char> rgbSamples(const QImage& img)

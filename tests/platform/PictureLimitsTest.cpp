@@ -3,6 +3,7 @@
 #include "platform/PictureIO.h"
 
 #include "platform/LumacetError.h"
+#include "LibjpegWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,36 +31,21 @@ struct Encoding {
 // the largest picture takes only a row of memory here.
 QByteArray encodeFlat(const Encoding& e)
 {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(e.width);
-    c.image_height = JDIMENSION(e.height);
-    c.input_components = e.components;
-    c.in_color_space = e.components == 1 ? JCS_GRAYSCALE : e.components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&c);
-    for (int i = 0; i < c.num_components; ++i)
-        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = i == 0 ? e.sampling : 1;
-    c.restart_interval = unsigned(e.restartInterval);
-    if (e.progressive)
-        jpeg_simple_progression(&c);
-    if (!e.scans.empty()) {
-        c.scan_info = e.scans.data();
-        c.num_scans = int(e.scans.size());
-    }
-    jpeg_start_compress(&c, TRUE);
     std::vector<unsigned char> row(size_t(e.width) * size_t(e.components), 100);
-    JSAMPROW rows[] = {row.data()};
-    while (c.next_scanline < c.image_height)
-        jpeg_write_scanlines(&c, rows, 1);
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    const std::unique_ptr<unsigned char, decltype(&std::free)> owned(out, &std::free);
-    return QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    return testpics::writeWithLibjpeg(
+        e.width, e.height, e.components, e.components == 1 ? JCS_GRAYSCALE : e.components == 3 ? JCS_RGB : JCS_CMYK,
+        [&](jpeg_compress_struct& c) {
+            for (int i = 0; i < c.num_components; ++i)
+                c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = i == 0 ? e.sampling : 1;
+            c.restart_interval = unsigned(e.restartInterval);
+            if (e.progressive)
+                jpeg_simple_progression(&c);
+            if (!e.scans.empty()) {
+                c.scan_info = e.scans.data();
+                c.num_scans = int(e.scans.size());
+            }
+        },
+        [&](int) { return row.data(); });
 }
 
 // A valid progressive script for one component with exactly the given number

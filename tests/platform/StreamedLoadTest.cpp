@@ -3,6 +3,7 @@
 #include "platform/JpegFileSource.h"
 #include "platform/LumacetError.h"
 #include "platform/PictureIO.h"
+#include "LibjpegWriter.h"
 #include "TestPictures.h"
 
 #include <QFile>
@@ -42,37 +43,23 @@ QByteArray writtenByLibjpeg(const QImage& picture, J_COLOR_SPACE input, bool pro
 {
     const int components = input == JCS_GRAYSCALE ? 1 : input == JCS_CMYK ? 4 : 3;
     std::vector<unsigned char> row(size_t(picture.width()) * size_t(components));
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(picture.width());
-    c.image_height = JDIMENSION(picture.height());
-    c.input_components = components;
-    c.in_color_space = input;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        const QRgb* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(int(c.next_scanline)));
-        for (int x = 0; x < picture.width(); ++x) {
-            const int r = qRed(pixels[x]), g = qGreen(pixels[x]), b = qBlue(pixels[x]);
-            const int samples[] = {r, g, b, (r + g + b) / 3};
-            for (int i = 0; i < components; ++i)
-                row[size_t(x * components + i)] = uchar(components == 1 ? r : samples[i]);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    const std::unique_ptr<unsigned char, decltype(&std::free)> owned(out, &std::free);
-    return QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
+    return testpics::writeWithLibjpeg(
+        picture.width(), picture.height(), components, input,
+        [&](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, 90, TRUE);
+            if (progressive)
+                jpeg_simple_progression(&c);
+        },
+        [&](int y) {
+            const QRgb* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                const int r = qRed(pixels[x]), g = qGreen(pixels[x]), b = qBlue(pixels[x]);
+                const int samples[] = {r, g, b, (r + g + b) / 3};
+                for (int i = 0; i < components; ++i)
+                    row[size_t(x * components + i)] = uchar(components == 1 ? r : samples[i]);
+            }
+            return row.data();
+        });
 }
 
 QByteArray segment(int marker, const QByteArray& payload)

@@ -173,7 +173,8 @@ void DeriveAdjustedPicture(const QImage& work, QImage& out, int brightness, int 
     const adjust::DeriveKind kind = adjust::ChooseDeriveKind(brightness, contrast, saturation);
     adjust::DeriveTables tables;
     if (kind != adjust::DeriveKind::Copy)
-        adjust::BuildDeriveTables(kind, BuildAdjustTables(brightness, contrast, saturation), AdjustFactor(saturation), tables);
+        adjust::BuildDeriveTables(kind, BuildAdjustTables(brightness, contrast, saturation), AdjustFactor(saturation),
+                                  tables);
 
     adjust::ForEachBand(height, int64_t(width) * height, [&](int first, int end) {
         adjust::DeriveRows(kind, tables, srcBits, srcStride, dstBits, dstStride, width, first, end);

@@ -46,9 +46,7 @@ void FullRow(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& 
     for (int x = 0; x < width; ++x) {
         const uint32_t p = src[x];
         const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        // The pixel's grey moves the tables once, and each channel is one indexed
-        // load already in its byte (a third faster than adding grey three times
-        // and shifting).
+        // The pixel's grey moves the tables once; each entry is already in its byte.
         const int grey = t.Grey[r + g + b];
         dst[x] = 0xFF000000u | (red + grey)[t.Chroma[r]] | (green + grey)[t.Chroma[g]] | (blue + grey)[t.Chroma[b]];
     }

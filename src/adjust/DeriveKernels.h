@@ -11,7 +11,8 @@
 // make it. Where the processor has AVX-512 VBMI, sixteen pixels go through
 // one pass of vector instructions (the 256-byte ToneTable fits in four
 // registers); with AVX2, eight pixels at a time in 16-bit lanes with the table
-// gathered per channel; elsewhere a portable one-pixel loop.
+// gathered per channel; elsewhere a portable one-pixel loop (for the full pass
+// with one table lookup a channel, by the channel sum and the channel).
 namespace adjust {
 
 // The row kernels there are. Portable runs everywhere; Avx2 and Vbmi need the

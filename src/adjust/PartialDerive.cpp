@@ -172,7 +172,8 @@ void PartialDerive::start(const QImage& work, QImage& out, int brightness, int c
     saturation = std::clamp(saturation, -100, 100);
     pass->kind = ChooseDeriveKind(brightness, contrast, saturation);
     if (pass->kind != DeriveKind::Copy)
-        BuildDeriveTables(pass->kind, BuildAdjustTables(brightness, contrast, saturation), AdjustFactor(saturation), pass->tables);
+        BuildDeriveTables(pass->kind, BuildAdjustTables(brightness, contrast, saturation), AdjustFactor(saturation),
+                          pass->tables);
 
     if (int64_t(width) * height <= LargeJobPixels) {
         DeriveRows(pass->kind, pass->tables, pass->src, pass->srcStride, dst, out.bytesPerLine(), width, 0, height);
@@ -268,6 +269,7 @@ void PartialDerive::prepareBuffer(QSize size)
         });
         m_spare = std::move(spare);
     } catch (const std::system_error&) {
+        // No thread to make it: the first report makes its buffer itself.
     }
 }
 

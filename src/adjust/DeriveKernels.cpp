@@ -21,6 +21,7 @@ namespace {
 constexpr int ClampedLow = -257; // GreyTable >= m - 2(m + 1) >= -257
 constexpr int ClampedHigh = 767; // GreyTable <= 255, ChromaTable <= 512
 static_assert(sizeof(DeriveTables::ClampedToneAt[0]) / sizeof(uint32_t) == ClampedHigh - ClampedLow + 1);
+static_assert(sizeof(DeriveTables::Grey) / sizeof(int32_t) % 3 == 0); // whole groups of three sums
 
 
 void CopyRow(const uint32_t* src, uint32_t* dst, int width)
@@ -254,11 +255,14 @@ void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, int saturati
     if (kind == DeriveKind::Full && out.Kernel == DeriveKernel::Portable) {
         out.ToneBySum = std::make_unique_for_overwrite<uint8_t[]>(size_t(std::size(out.Grey)) * 256);
         const uint32_t* tone = out.ClampedToneAt[0] - ClampedLow; // blue's: not moved
-        for (size_t sum = 0; sum < std::size(out.Grey); ++sum) {
+        // GreyTable depends on the sum only through sum div 3: three sums share a row.
+        for (size_t sum = 0; sum < std::size(out.Grey); sum += 3) {
             uint8_t* row = out.ToneBySum.get() + sum * 256;
             const uint32_t* toned = tone + out.Grey[sum];
             for (int c = 0; c < 256; ++c)
                 row[c] = uint8_t(toned[out.Chroma[c]]);
+            std::copy_n(row, 256, row + 256);
+            std::copy_n(row, 256, row + 512);
         }
     }
 }

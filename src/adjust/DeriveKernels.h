@@ -40,7 +40,8 @@ struct DeriveTables {
     DeriveKernel Kernel = DeriveKernel::Portable;
     // For the portable kernel's full pass only: the final channel for every
     // channel sum s and channel value c at s * 256 + c, so a channel costs one
-    // load. Made in about 0.1 ms, it pays back on a megapixel.
+    // load. Made in a few hundredths of a millisecond, it pays back long before
+    // the part of a picture in sight is derived.
     std::unique_ptr<uint8_t[]> ToneBySum;
 };
 

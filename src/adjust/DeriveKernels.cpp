@@ -169,49 +169,30 @@ LUMACET_AVX2 void ToneRowAvx2(const uint32_t* src, uint32_t* dst, int width, con
     ToneRow(src + x, dst + x, width - x, t);
 }
 
-// ChromaTable[c] = ((c + 1) * F) >> 8 in 16-bit lanes: (c + 1) << 7 is at most
-// 0x8000 and 2F at most 1024, and the high half of their product is the value.
-LUMACET_AVX2 inline __m256i ChromaAvx2(__m256i c, __m256i one, __m256i doubleFactor)
-{
-    return _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_add_epi16(c, one), 7), doubleFactor);
-}
-
-// The saturation step in 16-bit lanes, with ChromaTable and GreyTable computed
-// by their defining formulas: the channel sum s by one multiply-add of the
-// bytes, m = s div 3 = (s * 21846) >> 16 (exact for s up to 765). Packing the
-// sums of the three channels back to bytes clamps them to 0 to 255 on the way;
-// ToneTable is then gathered per channel.
-LUMACET_AVX2 void FullRowAvx2(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
+// The full pass with the table by channel sum: each channel's entry is gathered
+// as the 32-bit word that starts at its byte (the table has three bytes to
+// spare at its end) and cut to that byte.
+LUMACET_AVX2 void FullRowBySumAvx2(const uint32_t* src, uint32_t* dst, int width, const uint8_t* toneBySum)
 {
     const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i one = _mm256_set1_epi16(1);
-    const __m256i channelWeights = _mm256_set1_epi32(0x00010101); // blue, green, red count; the fourth byte not
-    const __m256i third = _mm256_set1_epi16(21846);
-    const __m256i doubleFactor = _mm256_set1_epi16(int16_t(2 * t.SaturationFactor));
-    // The grey of pixels 0, 1 (2, 3) of each 128-bit half spread over their four channels.
-    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1,
-                                               4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9,
-                                                8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const auto* table = reinterpret_cast<const int*>(toneBySum);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
-        const __m256i sum = _mm256_madd_epi16(_mm256_maddubs_epi16(p, channelWeights), one); // 32-bit lanes
-        const __m256i mean = _mm256_mulhi_epu16(sum, third);
-        // Only the low 16 bits of each 32-bit lane are used from here on.
-        const __m256i grey = _mm256_sub_epi16(mean, ChromaAvx2(mean, one, doubleFactor));
-        const __m256i channelsLow = _mm256_unpacklo_epi8(p, zero);
-        const __m256i channelsHigh = _mm256_unpackhi_epi8(p, zero);
-        const __m256i newLow = _mm256_add_epi16(_mm256_shuffle_epi8(grey, spreadLow),
-                                                ChromaAvx2(channelsLow, one, doubleFactor));
-        const __m256i newHigh = _mm256_add_epi16(_mm256_shuffle_epi8(grey, spreadHigh),
-                                                 ChromaAvx2(channelsHigh, one, doubleFactor));
-        const __m256i index = _mm256_packus_epi16(newLow, newHigh);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
-                            _mm256_or_si256(LookUpChannelsAvx2(t, index), opaque));
+        const __m256i b = _mm256_and_si256(p, byteMask);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask);
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), byteMask);
+        const __m256i row = _mm256_slli_epi32(_mm256_add_epi32(_mm256_add_epi32(r, g), b), 8);
+        const __m256i nb = _mm256_i32gather_epi32(table, _mm256_add_epi32(row, b), 1);
+        const __m256i ng = _mm256_i32gather_epi32(table, _mm256_add_epi32(row, g), 1);
+        const __m256i nr = _mm256_i32gather_epi32(table, _mm256_add_epi32(row, r), 1);
+        const __m256i out = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(nb, byteMask), _mm256_slli_epi32(_mm256_and_si256(ng, byteMask), 8)),
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(nr, byteMask), 16), opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), out);
     }
-    FullRow(src + x, dst + x, width - x, t);
+    FullRowBySum(src + x, dst + x, width - x, toneBySum);
 }
 
 bool CpuHasAvx2()
@@ -252,8 +233,11 @@ void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, int saturati
             out.ClampedToneAt[c][i - ClampedLow] = uint32_t(tables.ToneTable[std::clamp(i, 0, 255)]) << (8 * c);
     out.SaturationFactor = saturationFactor;
     out.ToneBySum.reset();
-    if (kind == DeriveKind::Full && out.Kernel == DeriveKernel::Portable) {
-        out.ToneBySum = std::make_unique_for_overwrite<uint8_t[]>(size_t(std::size(out.Grey)) * 256);
+    if (kind == DeriveKind::Full && out.Kernel != DeriveKernel::Vbmi) {
+        // Three bytes beyond the last entry for the AVX2 kernel's 32-bit gathers.
+        const size_t bytes = size_t(std::size(out.Grey)) * 256;
+        out.ToneBySum = std::make_unique_for_overwrite<uint8_t[]>(bytes + 3);
+        std::fill_n(out.ToneBySum.get() + bytes, 3, 0);
         const uint32_t* tone = out.ClampedToneAt[0] - ClampedLow; // blue's: not moved
         // GreyTable depends on the sum only through sum div 3: three sums share a row.
         for (size_t sum = 0; sum < std::size(out.Grey); sum += 3) {
@@ -355,14 +339,11 @@ void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBit
                 break;
             }
             if (kernel == DeriveKernel::Avx2) {
-                FullRowAvx2(src, dst, width, tables);
+                FullRowBySumAvx2(src, dst, width, tables.ToneBySum.get());
                 break;
             }
 #endif
-            if (tables.ToneBySum)
-                FullRowBySum(src, dst, width, tables.ToneBySum.get());
-            else
-                FullRow(src, dst, width, tables);
+            FullRowBySum(src, dst, width, tables.ToneBySum.get());
             break;
         }
     }

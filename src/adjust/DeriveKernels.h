@@ -10,9 +10,9 @@
 // opaque 32-bit pixels out, each channel exactly as ApplyColorAdjustment would
 // make it. Where the processor has AVX-512 VBMI, sixteen pixels go through
 // one pass of vector instructions (the 256-byte ToneTable fits in four
-// registers); with AVX2, eight pixels at a time in 16-bit lanes with the table
-// gathered per channel; elsewhere a portable one-pixel loop (for the full pass
-// with one table lookup a channel, by the channel sum and the channel).
+// registers); with AVX2, eight pixels at a time with the tables gathered per
+// channel; elsewhere a portable one-pixel loop. Without VBMI the full pass looks
+// each channel up once in a table by channel sum and channel value.
 namespace adjust {
 
 // The row kernels there are. Portable runs everywhere; Avx2 and Vbmi need the
@@ -38,10 +38,10 @@ struct DeriveTables {
     int SaturationFactor;
     // The kernel the rows are derived with: the active one when the tables were built.
     DeriveKernel Kernel = DeriveKernel::Portable;
-    // For the portable kernel's full pass only: the final channel for every
-    // channel sum s and channel value c at s * 256 + c, so a channel costs one
-    // load. Made in a few hundredths of a millisecond, it pays back long before
-    // the part of a picture in sight is derived.
+    // For the full pass of the portable and AVX2 kernels: the final channel for
+    // every channel sum s and channel value c at s * 256 + c, so a channel costs
+    // one load (three bytes spare at the end). Made in a few hundredths of a
+    // millisecond, it pays back long before the part of a picture in sight is derived.
     std::unique_ptr<uint8_t[]> ToneBySum;
 };
 

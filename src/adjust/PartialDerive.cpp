@@ -203,6 +203,9 @@ void PartialDerive::start(const QImage& work, QImage& out, int brightness, int c
         for (int row = inside.top() / ChunkHeight; row <= inside.bottom() / ChunkHeight; ++row)
             for (int column = inside.left() / ChunkWidth; column <= inside.right() / ChunkWidth; ++column)
                 pass->inSight.push_back(row * board.columns + column);
+    // The calling thread derives the part in sight from its top; the workers start
+    // at its bottom, so the two meet in the middle rather than split each other's rows.
+    std::reverse(pass->inSight.begin(), pass->inSight.end());
     board.current.store(pass->number, std::memory_order_relaxed); // older workers stop at their next chunk
     m_pass = std::move(pass);
     startWorkers(); // they begin with the part in sight, beside this thread

@@ -17,6 +17,7 @@
 // profile, a comment), so the segments are collected on the way.
 #include "BareLibjpeg.h"
 #include "BenchClock.h"
+#include "BenchFile.h"
 #include "BenchPictures.h"
 #include "platform/PhotoMetadata.h"
 #include "platform/PictureIO.h"
@@ -41,19 +42,10 @@ namespace {
 
 constexpr int Width = 12000, Height = 8000;
 
-struct LargeFile {
-    QTemporaryDir dir;
-    QString path;
-    QByteArray nativePath;
-    qint64 bytes = 0;
-};
-
-const LargeFile& File()
+const BenchFile& File()
 {
-    static const std::unique_ptr<LargeFile> file = [] {
-        auto f = std::make_unique<LargeFile>();
-        f->path = f->dir.filePath(QStringLiteral("large.jpg"));
-        f->nativePath = QFile::encodeName(f->path);
+    static const std::unique_ptr<BenchFile> file = [] {
+        auto f = std::make_unique<BenchFile>(QStringLiteral("large.jpg"));
         const QImage photo = NoisyGradient(Width, Height);
         PictureIO::saveJpeg(f->path, photo);
         const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(f->path.toStdString()).release());
@@ -74,7 +66,7 @@ const LargeFile& File()
         image->setIccProfile(buf, false);
         image->setComment("Taken from the pier");
         image->writeMetadata();
-        f->bytes = QFile(f->path).size();
+        f->noteSize();
         return f;
     }();
     return *file;
@@ -97,7 +89,7 @@ double median(std::vector<double> v)
 
 void BM_LoadLargeFileAgainstLibjpeg(benchmark::State& state)
 {
-    const LargeFile& file = File();
+    const BenchFile& file = File();
     QImage reused;
     BareLibjpegDecode(file.nativePath.constData(), reused); // allocates and touches it, and warms the cache
     std::vector<double> ours, bare, fresh, toBare, toFresh;

@@ -16,6 +16,7 @@
 // against the same save without any; target: at most 1.05 x (counter x_bare).
 #include "BareLibjpeg.h"
 #include "BenchClock.h"
+#include "BenchFile.h"
 #include "platform/PhotoMetadata.h"
 #include "platform/PictureIO.h"
 #include "platform/PictureMemory.h"
@@ -66,21 +67,12 @@ const QImage& Photo()
     return picture;
 }
 
-struct PhotoFile {
-    QTemporaryDir dir;
-    QString path;
-    QByteArray nativePath;
-    qint64 bytes = 0;
-};
-
-const PhotoFile& File()
+const BenchFile& File()
 {
-    static const std::unique_ptr<PhotoFile> file = [] {
-        auto f = std::make_unique<PhotoFile>();
-        f->path = f->dir.filePath("photo.jpg");
-        f->nativePath = QFile::encodeName(f->path);
+    static const std::unique_ptr<BenchFile> file = [] {
+        auto f = std::make_unique<BenchFile>(QStringLiteral("photo.jpg"));
         PictureIO::saveJpeg(f->path, Photo());
-        f->bytes = QFile(f->path).size();
+        f->noteSize();
         return f;
     }();
     return *file;
@@ -164,7 +156,7 @@ void compare(benchmark::State& state, Ours ours, Theirs theirs)
 
 void BM_LibjpegDecode(benchmark::State& state)
 {
-    const PhotoFile& file = File();
+    const BenchFile& file = File();
     for (auto _ : state)
         libjpegDecode(file.nativePath.constData());
     state.counters["jpeg_MB"] = double(file.bytes) / 1e6;
@@ -173,7 +165,7 @@ BENCHMARK(BM_LibjpegDecode)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PictureIOLoad(benchmark::State& state)
 {
-    const PhotoFile& file = File();
+    const BenchFile& file = File();
     compare(
         state, [&] { benchmark::DoNotOptimize(PictureIO::loadJpeg(file.path).picture.constBits()); },
         [&] { libjpegDecode(file.nativePath.constData()); });

@@ -19,11 +19,10 @@
 #include "BenchClock.h"
 #include "BenchFile.h"
 #include "BenchPictures.h"
+#include "CameraMetadata.h"
 #include "platform/PhotoMetadata.h"
 #include "platform/PictureIO.h"
 #include "platform/PictureMemory.h"
-
-#include <exiv2/exiv2.hpp>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,24 +47,7 @@ const BenchFile& File()
         auto f = std::make_unique<BenchFile>(QStringLiteral("large.jpg"));
         const QImage photo = NoisyGradient(Width, Height);
         PictureIO::saveJpeg(f->path, photo);
-        const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(f->path.toStdString()).release());
-        image->readMetadata();
-        Exiv2::ExifData& exif = image->exifData();
-        exif["Exif.Image.Make"] = std::string("Lumacet Bench Camera");
-        exif["Exif.Image.Orientation"] = uint16_t(1);
-        exif["Exif.Photo.DateTimeOriginal"] = std::string("2024:05:17 10:20:30");
-        const QByteArray thumbnail = ExifThumbnailOf(photo);
-        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()),
-                                                long(thumbnail.size()));
-        image->xmpData()["Xmp.xmp.Label"] = "Harbour";
-        image->iptcData()["Iptc.Application2.Keywords"] = "pier";
-        QByteArray profile(200 * 1024, '\0');
-        for (int i = 0; i < profile.size(); ++i)
-            profile[i] = char(i * 131);
-        Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte*>(profile.constData()), long(profile.size()));
-        image->setIccProfile(buf, false);
-        image->setComment("Taken from the pier");
-        image->writeMetadata();
+        AddCameraMetadata(f->path, photo, 1, 200 * 1024);
         f->noteSize();
         return f;
     }();

@@ -17,6 +17,7 @@
 #include "BareLibjpeg.h"
 #include "BenchClock.h"
 #include "BenchFile.h"
+#include "CameraMetadata.h"
 #include "platform/PhotoMetadata.h"
 #include "platform/PictureIO.h"
 #include "platform/PictureMemory.h"
@@ -194,31 +195,16 @@ PhotoMetadata CameraMetadata(const QString& folder)
 {
     const QString path = folder + QStringLiteral("/camera.jpg");
     PictureIO::saveJpeg(path, Photo().scaled(600, 400));
-    const std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path.toStdString()).release());
-    image->readMetadata();
-    Exiv2::ExifData& exif = image->exifData();
-    exif["Exif.Image.Make"] = std::string("Lumacet Bench Camera");
-    exif["Exif.Image.Model"] = std::string("LB-24");
-    exif["Exif.Image.Orientation"] = uint16_t(6);
-    exif["Exif.Photo.DateTimeOriginal"] = std::string("2024:05:17 10:20:30");
-    exif["Exif.GPSInfo.GPSLatitude"] = std::string("54/1 19/1 1234/100");
-    exif["Exif.GPSInfo.GPSLongitude"] = std::string("10/1 8/1 0/1");
-    exif["Exif.Photo.PixelXDimension"] = uint32_t(Width);
-    exif["Exif.Photo.PixelYDimension"] = uint32_t(Height);
-    const QByteArray thumbnail = ExifThumbnailOf(Photo());
-    Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()),
-                                            long(thumbnail.size()));
-    image->xmpData()["Xmp.tiff.Orientation"] = "6";
-    image->xmpData()["Xmp.exif.PixelXDimension"] = std::to_string(Width);
-    image->xmpData()["Xmp.xmp.Label"] = "Harbour";
-    image->iptcData()["Iptc.Application2.Keywords"] = "pier";
-    QByteArray profile(500 * 1024, '\0');
-    for (int i = 0; i < profile.size(); ++i)
-        profile[i] = char(i * 131);
-    Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte*>(profile.constData()), long(profile.size()));
-    image->setIccProfile(buf, false);
-    image->setComment("Taken from the pier");
-    image->writeMetadata();
+    AddCameraMetadata(path, Photo(), 6, 500 * 1024, [](Exiv2::Image& image) {
+        Exiv2::ExifData& exif = image.exifData();
+        exif["Exif.Image.Model"] = std::string("LB-24");
+        exif["Exif.GPSInfo.GPSLatitude"] = std::string("54/1 19/1 1234/100");
+        exif["Exif.GPSInfo.GPSLongitude"] = std::string("10/1 8/1 0/1");
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(Width);
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(Height);
+        image.xmpData()["Xmp.tiff.Orientation"] = "6";
+        image.xmpData()["Xmp.exif.PixelXDimension"] = std::to_string(Width);
+    });
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return PhotoMetadata::read(file.readAll());

@@ -3,6 +3,8 @@
 // the working picture itself and derive again.
 #include "app/Lumacet_Main.h"
 
+#include "app/Guarded.h"
+
 #include "adjust/ColorAdjustment.h"
 #include "adjust/DeriveOnPaint.h"
 #include "adjust/RotateCrop.h"

@@ -1,6 +1,8 @@
 // A file dropped from the file manager onto the window opens as File > Open does.
 #include "app/Lumacet_Main.h"
 
+#include "app/Guarded.h"
+
 #include "app/FileTypes.h"
 #include "platform/MessageBox.h"
 

@@ -3,6 +3,7 @@
 #include "app/Lumacet_Main.h"
 
 #include "app/Common.h"
+#include "app/Guarded.h"
 #include "app/Settings.h"
 #include "platform/ColorBox.h"
 #include "platform/LumacetError.h"
@@ -14,16 +15,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include "platform/FontComboBox.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
-#include <new>
 
 namespace {
 const QString AppWindowKey = QStringLiteral("\\Software\\Tamsel\\Lumacet\\Notes\\AppWindow");
@@ -33,19 +35,6 @@ constexpr int DesignedWidth = 1064;
 constexpr int DesignedHeight = 733;
 constexpr int SplitterMinSize = 2;
 
-// The user's message for the exception being handled; only to be called in a catch block.
-QString CaughtErrorMessage()
-{
-    try {
-        throw;
-    } catch (const LumacetError& e) {
-        return e.message();
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory.");
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-}
 } // namespace
 
 TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent) : QMainWindow(parent)
@@ -72,13 +61,7 @@ TfrmLumacet_Main::~TfrmLumacet_Main()
     Image321->layers().clear();
     FRubberBand = nullptr;
     // Destruction order: the seven defaults objects, then the objects, then the working picture.
-    FArrowDefaults.reset();
-    FTextDefaults.reset();
-    FBoxDefaults.reset();
-    FCircleDefaults.reset();
-    FLineDefaults.reset();
-    FGridDefaults.reset();
-    FBitmapDefaults.reset();
+    FDefaults.reset();
     FImageObjects.Clear();
     FWorkBitmap = QImage();
 }
@@ -94,16 +77,9 @@ void TfrmLumacet_Main::FormCreate(const QStringList& arguments)
 
     FWorkBitmap = QImage();
     FImageObjects.Clear();
-    FArrowDefaults = std::make_unique<TImageArrow>(0, clYellow, clBlack, 5, 0, 0, 0);
-    FTextDefaults = std::make_unique<TImageText>(QString(), QStringLiteral("Arial"), 14, clYellow, clNone, clNone, 1, 0, 0);
-    FBoxDefaults = std::make_unique<TImageBox>(clYellow, clBlack, 5, 0, 0);
-    FCircleDefaults = std::make_unique<TImageCircle>(clYellow, clBlack, 5, 0, 0);
-    FLineDefaults = std::make_unique<TImageLine>(0, clYellow, clBlack, 5, 0, 0);
-    FGridDefaults = std::make_unique<TImageGrid>(6, clWhite, 2, 1, 2, clWhite);
-    FBitmapDefaults = std::make_unique<TImageBitmap>(nullptr, clWhite, 100, 0);
-    SpBtn_OpenBox->setProperty("Tag", FBoxDefaults->FWidth);
-    SpBtn_OpenCircle->setProperty("Tag", FCircleDefaults->FWidth);
-    FSaveText = false;
+    FDefaults = std::make_unique<ObjectDefaults>();
+    SpBtn_OpenBox->setProperty("Tag", FDefaults->box().FWidth);
+    SpBtn_OpenCircle->setProperty("Tag", FDefaults->circle().FWidth);
 
     for (ColorBox* box : {ColorBox_ArrowFill, ColorBox_ArrowEdge, clrTextColor, ColorBox_BoxFill, ColorBox_BoxEdge,
                           ColorBox_CircleFill, ColorBox_CircleEdge, ColorBox_LineFill, ColorBox_LineEdge,
@@ -180,7 +156,13 @@ void TfrmLumacet_Main::FormShow()
         ShowPropertiesTab(nullptr);
         {
             Registry registry; // released (and missing values written) whatever happens
-            LoadAnnotationDefaults(registry, settingsProblems);
+            FDefaults->LoadAnnotationDefaults(registry, settingsProblems);
+        }
+        {
+            // Written by the program, not the user: the sizing timer must not start.
+            FlagHold hold(tmrImageObjectSizingTag);
+            spinImageObjectWidth->setValue(FDefaults->bitmap().FDimW);
+            spinImageObjectHeight->setValue(FDefaults->bitmap().FDimH);
         }
         switch (FSavedWindowState) {
         case 1: setWindowState(Qt::WindowMinimized); break;
@@ -227,6 +209,47 @@ void TfrmLumacet_Main::FormClose()
     registry.Flush();
 }
 
+void TfrmLumacet_Main::StoreAnnotationDefaults(Registry& registry)
+{
+    FDefaults->StoreAnnotationDefaults(registry, [this](AnnotationDefaultValues& v) {
+        v.arrowFillColor = qint32(ColorBox_ArrowFill->selected());
+        v.arrowEdgeColor = qint32(ColorBox_ArrowEdge->selected());
+        v.arrowWidth = Combo_ArrowWidth->currentIndex() + 1;
+        v.arrowDirection = Combo_ArrowDirection->currentIndex();
+        v.arrowHeadSize = cmbArrowHeadSize->currentIndex();
+
+        v.boxFillColor = qint32(ColorBox_BoxFill->selected());
+        v.boxEdgeColor = qint32(ColorBox_BoxEdge->selected());
+        v.boxWidth = SpBtn_OpenBox->property("Tag").toInt(); // the last open width, not the list
+        v.circleFillColor = qint32(ColorBox_CircleFill->selected());
+        v.circleEdgeColor = qint32(ColorBox_CircleEdge->selected());
+        v.circleWidth = SpBtn_OpenCircle->property("Tag").toInt();
+
+        v.textColor = qint32(clrTextColor->selected());
+        v.textBkColor = qint32(clrTextBkColor->selected());
+        v.textOutlineColor = qint32(clrTextOutlineColor->selected());
+        // A font that is not installed here keeps its stored name for a machine that has it.
+        if (JvFontCombo->currentIndex() >= 0)
+            v.textFont = JvFontCombo->currentText();
+        bool ok = false;
+        const int size = Combo_FontSize->currentText().toInt(&ok);
+        if (ok)
+            v.textSize = size;
+
+        v.lineFillColor = qint32(ColorBox_LineFill->selected());
+        v.lineEdgeColor = qint32(ColorBox_LineEdge->selected());
+        v.lineWidth = Combo_LineWidth->currentIndex() + 1;
+        v.lineDirection = Combo_LineDirection->currentIndex();
+
+        v.gridDimensions = cmbGridDimensions->currentIndex() + 2;
+        v.gridLineColor = qint32(clrGridLineColor->selected());
+        v.gridLineWidth = cmbGridLineWidth->currentIndex() + 1;
+        v.gridHeadingStyleRows = cmbRowHeadings->currentIndex();
+        v.gridHeadingStyleColumns = cmbColumnHeadings->currentIndex();
+        v.gridHeadingColor = qint32(clrGridHeadingColor->selected());
+    });
+}
+
 void TfrmLumacet_Main::WriteWindowPlacement(Registry& registry)
 {
     registry.OpenKey(AppWindowKey, true);
@@ -254,17 +277,6 @@ void TfrmLumacet_Main::closeMainWindow()
         QTimer::singleShot(0, this, [this] { close(); });
     else
         close();
-}
-
-bool TfrmLumacet_Main::guarded(const std::function<void()>& operation)
-{
-    try {
-        operation();
-        return true;
-    } catch (const std::exception&) {
-        msg::show(msg::Type::Error, CaughtErrorMessage(), msg::Ok);
-    }
-    return false;
 }
 
 void TfrmLumacet_Main::EnableToolButtons(bool enabled)

@@ -3,6 +3,7 @@
 // Its handlers are defined in the folder of the subsystem they belong to:
 // document (app/), adjustments (adjust/), layers and panel (objects/), painters (render/).
 #include "adjust/PartialDerive.h"
+#include "app/ObjectDefaults.h"
 #include "gallery/PictureLayerImages.h"
 #include "objects/ImageClasses.h"
 #include "platform/LayeredView.h"
@@ -38,7 +39,7 @@ class QWidget;
 class Registry;
 class ViewZoom;
 class EditHistory;
-struct AnnotationDefaultObjects;
+class HelpMenu;
 struct EditState;
 
 // Tests answer File > Open and Save As with this script (save: true for Save As;
@@ -75,13 +76,7 @@ public:
     RubberBandLayer* rubberBand() const { return FRubberBand; }
     int changeCounter() const;
     EditHistory& history() const { return *FHistory; }
-    TImageArrow& arrowDefaults() { return *FArrowDefaults; }
-    TImageText& textDefaults() { return *FTextDefaults; }
-    TImageShape& boxDefaults() { return *FBoxDefaults; }
-    TImageShape& circleDefaults() { return *FCircleDefaults; }
-    TImageLine& lineDefaults() { return *FLineDefaults; }
-    TImageGrid& gridDefaults() { return *FGridDefaults; }
-    TImageBitmap& bitmapDefaults() { return *FBitmapDefaults; }
+    ObjectDefaults& defaults() { return *FDefaults; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,8 +98,6 @@ private:
     void WriteWindowPlacement(Registry& registry);
     void closeMainWindow();
     void splImageObjectsDblClick();
-    // Runs an operation; an error it raises is shown to the user and the program goes on.
-    bool guarded(const std::function<void()>& operation);
 
     // Layout (app/MainWindowLayout.cpp, objects/PropertiesPanel.cpp)
     void BuildLayout();
@@ -215,10 +208,7 @@ private:
     void SetControlsFromDefaults();
     QWidget* TabOfKind(TImageObjectKind kind) const;
 
-    // Annotation defaults kept between runs (app/AnnotationDefaultsWindow.cpp)
-    void LoadAnnotationDefaults(Registry& registry, QStringList& problems);
     void StoreAnnotationDefaults(Registry& registry);
-    AnnotationDefaultObjects DefaultObjects();
 
     // Painters (render/Painters.cpp)
     void PaintArrowUpRight(Layer& layer, QImage& buffer, const QRectF& location);
@@ -243,13 +233,9 @@ private:
     EditState CaptureEditState(const EditState& earlier) const;
     void RestoreEditState(const EditState& state, bool pictureChanged);
     EditHistory* FHistory = nullptr; // owned as a child
+    HelpMenu* FHelpMenu = nullptr;   // owned as a child
     std::vector<QWidget*> FPanelValues; // the panel's controls whose values a step restores
 
-    // Help menu (support/HelpHandlers.cpp)
-    void mnuTamselsHomePageClick();
-    void mnuEmailTamselSupportClick();
-    void mnuCheckforUpdatesClick();
-    void mnuAboutClick();
     // Gallery and picture objects (gallery/PictureObjects.cpp)
     void BuildPictureObjects();
     void FillGallery();
@@ -270,14 +256,7 @@ private:
     Layer* FSelectedLayer = nullptr;
     QString FFileName;
     TImageObjectList FImageObjects;
-    std::unique_ptr<TImageArrow> FArrowDefaults;
-    std::unique_ptr<TImageText> FTextDefaults;
-    std::unique_ptr<TImageBox> FBoxDefaults;
-    std::unique_ptr<TImageCircle> FCircleDefaults;
-    std::unique_ptr<TImageLine> FLineDefaults;
-    std::unique_ptr<TImageGrid> FGridDefaults;
-    std::unique_ptr<TImageBitmap> FBitmapDefaults;
-    bool FSaveText = false;
+    std::unique_ptr<ObjectDefaults> FDefaults;
     QImage FWorkBitmap;
     adjust::PartialDerive FPartialDerive; // rows of the displayed picture still being derived
     QObject* FDeriveOnPaint = nullptr;    // derives what a repaint of Image321 shows; owned by it
@@ -392,8 +371,4 @@ private:
     QAction* mnuSaveAs = nullptr;
     QAction* mnuExit = nullptr;
     QAction* mnuDeleteObject = nullptr;
-    QAction* mnuTamselsHomePage = nullptr;
-    QAction* mnuEmailTamselSupport = nullptr;
-    QAction* mnuCheckforUpdates = nullptr;
-    QAction* mnuAbout = nullptr;
 };

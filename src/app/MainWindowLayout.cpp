@@ -4,6 +4,8 @@
 
 #include "gallery/GalleryView.h"
 #include "app/Accessibility.h"
+#include "app/Guarded.h"
+#include "support/HelpMenu.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -303,21 +305,13 @@ void TfrmLumacet_Main::BuildMenus()
     mnuDeleteObject->setShortcutContext(Qt::WindowShortcut);
     BuildEditHistory(edit);
 
-    QMenu* help = named(bar->addMenu(QStringLiteral("Help")), "mnuHelp");
-    mnuTamselsHomePage = action(help, "mnuTamselsHomePage", QStringLiteral("Tamsel's Home Page"));
-    mnuEmailTamselSupport = action(help, "mnuEmailTamselSupport", QStringLiteral("Email Tamsel Support..."));
-    mnuCheckforUpdates = action(help, "mnuCheckforUpdates", QStringLiteral("Check for Updates"));
-    help->addSeparator();
-    mnuAbout = action(help, "mnuAbout", QStringLiteral("About"));
+    FHelpMenu = new HelpMenu(this);
+    FHelpMenu->Install(bar);
 
     connect(mnuOpen, &QAction::triggered, this, [this] { guarded([&] { mnuOpenClick(); }); });
     connect(mnuSave, &QAction::triggered, this, [this] { guarded([&] { mnuSaveClick(); }); });
     connect(mnuSaveAs, &QAction::triggered, this, [this] { guarded([&] { mnuSaveAsClick(); }); });
     connect(mnuExit, &QAction::triggered, this, [this] { guarded([&] { mnuExitClick(); }); });
-    connect(mnuTamselsHomePage, &QAction::triggered, this, [this] { guarded([&] { mnuTamselsHomePageClick(); }); });
-    connect(mnuEmailTamselSupport, &QAction::triggered, this, [this] { guarded([&] { mnuEmailTamselSupportClick(); }); });
-    connect(mnuCheckforUpdates, &QAction::triggered, this, [this] { guarded([&] { mnuCheckforUpdatesClick(); }); });
-    connect(mnuAbout, &QAction::triggered, this, [this] { guarded([&] { mnuAboutClick(); }); });
     // The Del shortcut and the button run the same action.
     connect(mnuDeleteObject, &QAction::triggered, aDeleteObject, &QAction::trigger);
 }

@@ -3,6 +3,8 @@
 // their half-second timer.
 #include "app/Lumacet_Main.h"
 
+#include "app/Guarded.h"
+
 #include "gallery/GalleryFiles.h"
 #include "gallery/GalleryView.h"
 #include "gallery/PictureLoader.h"
@@ -104,7 +106,7 @@ void TfrmLumacet_Main::ImageEnMView1DblClick()
     // A file that cannot be read stops here, before anything is created; the error
     // names the file.
     const QImage picture = LoadGalleryPicture(path);
-    auto object = std::make_unique<TImageBitmap>(&picture, clWhite, FBitmapDefaults->FDimW, FBitmapDefaults->FDimH);
+    auto object = std::make_unique<TImageBitmap>(&picture, clWhite, FDefaults->bitmap().FDimW, FDefaults->bitmap().FDimH);
     BitmapLayer* layer = NewPictureLayer(object->FDimW, object->FDimH);
     AddNewObject(std::move(object), layer);
     // Gives the layer its image and the size fields and remembered size the new size.
@@ -145,9 +147,9 @@ void TfrmLumacet_Main::PaintPictureLayer(Layer& layer, QImage&, const QRectF&)
     if (&layer == FSelectedLayer) {
         const QRectF r = layer.location();
         const int w = nearestCoordinate(r.width()), h = nearestCoordinate(r.height());
-        const bool resized = w != FBitmapDefaults->FDimW || h != FBitmapDefaults->FDimH;
-        FBitmapDefaults->FDimW = w;
-        FBitmapDefaults->FDimH = h;
+        const bool resized = w != FDefaults->bitmap().FDimW || h != FDefaults->bitmap().FDimH;
+        FDefaults->bitmap().FDimW = w;
+        FDefaults->bitmap().FDimH = h;
         // Any repaint of the view paints this layer: the fields are written when the
         // object has a new size, or when they show another size and the user is not
         // typing one, so that a repaint never overwrites a size being typed.
@@ -194,8 +196,8 @@ void TfrmLumacet_Main::tmrImageObjectSizingTimer()
     const int w = FieldValue(spinImageObjectWidth), h = FieldValue(spinImageObjectHeight);
     if (w <= 0 || h <= 0)
         return;
-    FBitmapDefaults->FDimH = object->FDimH = h;
-    FBitmapDefaults->FDimW = object->FDimW = w;
+    FDefaults->bitmap().FDimH = object->FDimH = h;
+    FDefaults->bitmap().FDimW = object->FDimW = w;
     const QRectF r = FSelectedLayer->location();
     FSelectedLayer->setLocation(QRectF(r.left(), r.top(), w, h));
     AttachRubberBand(FSelectedLayer); // the frame takes the new size

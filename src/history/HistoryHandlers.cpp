@@ -2,6 +2,8 @@
 // put back from one.
 #include "app/Lumacet_Main.h"
 
+#include "app/Guarded.h"
+
 #include "history/EditHistory.h"
 
 #include "platform/ColorBox.h"

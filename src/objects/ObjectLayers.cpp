@@ -124,7 +124,7 @@ void TfrmLumacet_Main::Btn_NewArrowClick(QToolButton* sender)
 {
     auto arrow = std::make_unique<TImageArrow>(Tag(sender), ColorBox_ArrowFill->selected(), ColorBox_ArrowEdge->selected(),
                                                Combo_ArrowWidth->currentIndex() + 1, cmbArrowHeadSize->currentIndex(),
-                                               FArrowDefaults->FDimW, FArrowDefaults->FDimH);
+                                               FDefaults->arrow().FDimW, FDefaults->arrow().FDimH);
     Layer* layer = NewObjectLayer(arrow->FDimW, arrow->FDimH);
     AddNewObject(std::move(arrow), layer);
 }
@@ -132,7 +132,7 @@ void TfrmLumacet_Main::Btn_NewArrowClick(QToolButton* sender)
 void TfrmLumacet_Main::Btn_NewLineClick(QToolButton* sender)
 {
     auto line = std::make_unique<TImageLine>(Tag(sender), ColorBox_LineFill->selected(), ColorBox_LineEdge->selected(),
-                                             Combo_LineWidth->currentIndex() + 1, FLineDefaults->FDimW, FLineDefaults->FDimH);
+                                             Combo_LineWidth->currentIndex() + 1, FDefaults->line().FDimW, FDefaults->line().FDimH);
     Layer* layer = NewObjectLayer(line->FDimW, line->FDimH);
     AddNewObject(std::move(line), layer);
 }
@@ -155,21 +155,21 @@ void TfrmLumacet_Main::NewShape(QToolButton* sender, QComboBox* widths, ColorBox
 
 void TfrmLumacet_Main::Btn_NewBoxClick(QToolButton* sender)
 {
-    NewShape(sender, Combo_BoxLineWidth, ColorBox_BoxFill, ColorBox_BoxEdge, SpBtn_OpenBox, *FBoxDefaults);
+    NewShape(sender, Combo_BoxLineWidth, ColorBox_BoxFill, ColorBox_BoxEdge, SpBtn_OpenBox, FDefaults->box());
 }
 
 void TfrmLumacet_Main::Btn_NewCircleClick(QToolButton* sender)
 {
-    NewShape(sender, Combo_CircleLineWidth, ColorBox_CircleFill, ColorBox_CircleEdge, SpBtn_OpenCircle, *FCircleDefaults);
+    NewShape(sender, Combo_CircleLineWidth, ColorBox_CircleFill, ColorBox_CircleEdge, SpBtn_OpenCircle, FDefaults->circle());
 }
 
 void TfrmLumacet_Main::Btn_NewTextClick()
 {
     QString text;
-    bool saveText = FSaveText;
+    bool saveText = FDefaults->saveText();
     if (ShowNewTextDialog(this, text, saveText) != QDialog::Accepted)
         return;
-    FSaveText = saveText;
+    FDefaults->saveText() = saveText;
     if (text.isEmpty())
         return;
     bool ok = false;
@@ -178,14 +178,14 @@ void TfrmLumacet_Main::Btn_NewTextClick()
         size = 10;
     auto object = std::make_unique<TImageText>(TrimBlanks(text), JvFontCombo->currentIndex() >= 0 ? JvFontCombo->currentText() : QString(),
                                                size, clrTextColor->selected(), clrTextBkColor->selected(),
-                                               clrTextOutlineColor->selected(), FTextDefaults->FStyle, 0, 0);
+                                               clrTextOutlineColor->selected(), FDefaults->text().FStyle, 0, 0);
     Layer* layer = NewObjectLayer(0, 0);
     AddNewObject(std::move(object), layer);
 }
 
 void TfrmLumacet_Main::SpBtn_GridClick()
 {
-    const TImageGrid& d = *FGridDefaults;
+    const TImageGrid& d = FDefaults->grid();
     auto grid = std::make_unique<TImageGrid>(d.FDimensions, d.FLineColor, d.FLineWidth, std::uint8_t(d.FHeadingStyleRows),
                                              std::uint8_t(d.FHeadingStyleColumns), d.FHeadingColor);
     const QImage& picture = Image321->bitmap();

@@ -303,11 +303,11 @@ void TfrmLumacet_Main::SetControlsFromDefaults()
     // The defaults objects load the panel the way a selected object does; the two
     // text colour boxes and the open-shape widths are the defaults' own.
     for (const TImageObject* defaults : std::initializer_list<const TImageObject*>{
-             FArrowDefaults.get(), FBoxDefaults.get(), FCircleDefaults.get(), FLineDefaults.get(),
-             FTextDefaults.get(), FGridDefaults.get()})
+             &FDefaults->arrow(), &FDefaults->box(), &FDefaults->circle(), &FDefaults->line(),
+             &FDefaults->text(), &FDefaults->grid()})
         LoadPanelFromObject(*defaults);
-    SpBtn_OpenBox->setProperty("Tag", FBoxDefaults->FWidth);
-    SpBtn_OpenCircle->setProperty("Tag", FCircleDefaults->FWidth);
-    clrTextBkColor->setSelected(FTextDefaults->FBkColor);
-    clrTextOutlineColor->setSelected(FTextDefaults->FOutlineColor);
+    SpBtn_OpenBox->setProperty("Tag", FDefaults->box().FWidth);
+    SpBtn_OpenCircle->setProperty("Tag", FDefaults->circle().FWidth);
+    clrTextBkColor->setSelected(FDefaults->text().FBkColor);
+    clrTextOutlineColor->setSelected(FDefaults->text().FOutlineColor);
 }

@@ -164,14 +164,14 @@ void TfrmLumacet_Main::CheckList_StyleClickCheck()
 {
     if (auto* t = SelectedOfKind<TImageText>(okText)) {
         // The style of new text objects follows the boxes only while a text object is edited.
-        std::uint8_t style = FTextDefaults->FStyle;
+        std::uint8_t style = FDefaults->text().FStyle;
         for (int k = 0; k < 4; ++k) {
             if (CheckList_Style->item(k)->checkState() == Qt::Checked)
                 style |= std::uint8_t(1u << k);
             else
                 style &= std::uint8_t(~(1u << k));
         }
-        FTextDefaults->FStyle = style;
+        FDefaults->text().FStyle = style;
         t->FStyle = style;
         Image321->invalidate();
     }

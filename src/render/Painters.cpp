@@ -44,8 +44,8 @@ void TfrmLumacet_Main::PaintArrow(Layer& layer, QImage& buffer, const QRectF& lo
     auto* arrow = ObjectAt<TImageArrow>(FImageObjects, layer, okArrow);
     if (!arrow)
         return;
-    FArrowDefaults->FDimW = int(nearest(location.width()));
-    FArrowDefaults->FDimH = int(nearest(location.height()));
+    FDefaults->arrow().FDimW = int(nearest(location.width()));
+    FDefaults->arrow().FDimH = int(nearest(location.height()));
     if (buffer.isNull()) // a repaint that cannot show the arrow: the note above is all
         return;
     DrawArrow(buffer, layer.location(), direction, arrow->FWidth, arrow->FHeadSize, colorToARGB(arrow->FEdgeColor),
@@ -65,9 +65,9 @@ void TfrmLumacet_Main::PaintLine(Layer& layer, QImage& buffer, const QRectF& loc
     if (!line)
         return;
     if (direction != 1)
-        FLineDefaults->FDimW = int(nearest(location.width()));
+        FDefaults->line().FDimW = int(nearest(location.width()));
     if (direction != 0)
-        FLineDefaults->FDimH = int(nearest(location.height()));
+        FDefaults->line().FDimH = int(nearest(location.height()));
     if (!buffer.isNull())
         DrawLine(buffer, layer.location(), direction, line->FWidth, colorToARGB(line->FEdgeColor),
                  colorToARGB(line->FFillColor), BufferOffset(layer, location));
@@ -116,8 +116,8 @@ void TfrmLumacet_Main::PaintShape(Layer& layer, QImage& buffer, const QRectF& lo
         DrawCircle(buffer, layer.location(), shape->FWidth, edge, fill, BufferOffset(layer, location));
 }
 
-void TfrmLumacet_Main::PaintBox(Layer& l, QImage& b, const QRectF& r) { PaintShape(l, b, r, okBox, *FBoxDefaults); }
-void TfrmLumacet_Main::PaintCircle(Layer& l, QImage& b, const QRectF& r) { PaintShape(l, b, r, okCircle, *FCircleDefaults); }
+void TfrmLumacet_Main::PaintBox(Layer& l, QImage& b, const QRectF& r) { PaintShape(l, b, r, okBox, FDefaults->box()); }
+void TfrmLumacet_Main::PaintCircle(Layer& l, QImage& b, const QRectF& r) { PaintShape(l, b, r, okCircle, FDefaults->circle()); }
 
 void TfrmLumacet_Main::PaintText(Layer& layer, QImage& buffer, const QRectF& location)
 {

@@ -167,13 +167,13 @@ TEST_F(MainWindowTest, AnnotationDefaultsStoredValuesReachPanelAndObjects)
         {"style 6", {{"Text", "Style", 6}},
          [&] {
              EXPECT_EQ(ticks(control<QListWidget>("CheckList_Style")), QStringLiteral("0110"));
-             EXPECT_EQ(window->textDefaults().FStyle, 6);
+             EXPECT_EQ(window->defaults().text().FStyle, 6);
          },
          {{"Text", "Style", 6}}},
         {"style 16", {{"Text", "Style", 16}},
          [&] {
              EXPECT_EQ(ticks(control<QListWidget>("CheckList_Style")), QStringLiteral("0000"));
-             EXPECT_EQ(window->textDefaults().FStyle, 0);
+             EXPECT_EQ(window->defaults().text().FStyle, 0);
          },
          {{"Text", "Style", 0}}},
         {"font not installed", {{"Text", "Font", QStringLiteral("No Such Face 7")}},
@@ -186,14 +186,14 @@ TEST_F(MainWindowTest, AnnotationDefaultsStoredValuesReachPanelAndObjects)
          [&] {
              EXPECT_EQ(control<ColorBox>("clrGridHeadingColor")->selected(), 0x00123456u);
              EXPECT_EQ(control<ColorBox>("ColorBox_ArrowEdge")->selected(), 0x00ABCDEFu);
-             EXPECT_EQ(window->gridDefaults().FHeadingColor, 0x00123456u);
+             EXPECT_EQ(window->defaults().grid().FHeadingColor, 0x00123456u);
          },
          {{"Grid", "HeadingColor", 0x00123456}, {"Arrows", "EdgeColor", 0x00ABCDEF}}},
         {"picture size", {{"Bitmap", "DimW", 240}, {"Bitmap", "DimH", 180}},
          [&] {
              EXPECT_EQ(control<QSpinBox>("spinImageObjectWidth")->value(), 240);
              EXPECT_EQ(control<QSpinBox>("spinImageObjectHeight")->value(), 180);
-             EXPECT_EQ(window->bitmapDefaults().FDimH, 180);
+             EXPECT_EQ(window->defaults().bitmap().FDimH, 180);
          },
          {{"Bitmap", "DimW", 240}, {"Bitmap", "DimH", 180}}},
     };
@@ -280,7 +280,7 @@ TEST_F(MainWindowTest, AnnotationDefaultsOfWrongTypeAreReportedOnceAndThePicture
     EXPECT_EQ(control<QComboBox>("Combo_ArrowWidth")->currentText(), QStringLiteral("5")) << "built-in width";
     EXPECT_EQ(control<QComboBox>("Combo_ArrowDirection")->currentIndex(), 2) << "the rest is read as stored";
     EXPECT_EQ(control<QComboBox>("cmbColumnHeadings")->currentText(), QStringLiteral("Numeric"));
-    EXPECT_EQ(window->textDefaults().FFontName, QStringLiteral("Arial"));
+    EXPECT_EQ(window->defaults().text().FFontName, QStringLiteral("Arial"));
 
     ASSERT_TRUE(window->close());
     window.reset();
@@ -312,11 +312,11 @@ TEST_F(MainWindowTest, AnnotationDefaultsEveryPropertySurvivesARestart)
         for (const char* name : {"SpBtn_OpenBox", "SpBtn_OpenCircle"})
             s[QStringLiteral("%1 tag").arg(name)] = control(name)->property("Tag").toString();
         s["CheckList_Style"] = ticks(control<QListWidget>("CheckList_Style"));
-        s["text style"] = QString::number(window->textDefaults().FStyle);
+        s["text style"] = QString::number(window->defaults().text().FStyle);
         const std::pair<const char*, TImageObject*> sized[] = {
-            {"arrow", &window->arrowDefaults()}, {"box", &window->boxDefaults()},
-            {"circle", &window->circleDefaults()}, {"line", &window->lineDefaults()},
-            {"text", &window->textDefaults()}, {"picture", &window->bitmapDefaults()}};
+            {"arrow", &window->defaults().arrow()}, {"box", &window->defaults().box()},
+            {"circle", &window->defaults().circle()}, {"line", &window->defaults().line()},
+            {"text", &window->defaults().text()}, {"picture", &window->defaults().bitmap()}};
         for (const auto& [kind, object] : sized)
             s[QStringLiteral("%1 size").arg(kind)] = QStringLiteral("%1x%2").arg(object->FDimW).arg(object->FDimH);
         return s;
@@ -343,8 +343,8 @@ TEST_F(MainWindowTest, AnnotationDefaultsEveryPropertySurvivesARestart)
     }
     int size = 50;
     for (TImageObject* object : std::initializer_list<TImageObject*>{
-             &window->arrowDefaults(), &window->boxDefaults(), &window->circleDefaults(), &window->lineDefaults(),
-             &window->textDefaults(), &window->bitmapDefaults()}) {
+             &window->defaults().arrow(), &window->defaults().box(), &window->defaults().circle(), &window->defaults().line(),
+             &window->defaults().text(), &window->defaults().bitmap()}) {
         object->FDimW = ++size;
         object->FDimH = ++size;
     }
@@ -360,11 +360,11 @@ TEST_F(MainWindowTest, AnnotationDefaultsEveryPropertySurvivesARestart)
     const QMap<QString, QString> restarted = snapshot();
     for (auto it = left.cbegin(); it != left.cend(); ++it)
         EXPECT_EQ(restarted.value(it.key()), it.value()) << it.key().toStdString();
-    const TImageObject& bitmap = window->bitmapDefaults();
+    const TImageObject& bitmap = window->defaults().bitmap();
     EXPECT_EQ(control<QSpinBox>("spinImageObjectWidth")->value(), bitmap.FDimW);
     EXPECT_EQ(control<QSpinBox>("spinImageObjectHeight")->value(), bitmap.FDimH);
     // New grids are built from the grid defaults, which now hold what the panel was left at.
-    const TImageGrid& grid = window->gridDefaults();
+    const TImageGrid& grid = window->defaults().grid();
     EXPECT_EQ(grid.FDimensions, control<QComboBox>("cmbGridDimensions")->currentIndex() + 2);
     EXPECT_EQ(grid.FLineWidth, control<QComboBox>("cmbGridLineWidth")->currentIndex() + 1);
     EXPECT_EQ(grid.FHeadingStyleColumns, control<QComboBox>("cmbColumnHeadings")->currentIndex());

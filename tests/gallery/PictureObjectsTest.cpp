@@ -140,8 +140,8 @@ TEST_F(PictureObjectsTest, PlacesTheSelectedPictureCentredAtTheRememberedSize)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pictureW << "x" << c.pictureH << " size " << c.dimW << "/" << c.dimH);
         open(writeJpeg(QStringLiteral("p.jpg"), c.pictureW, c.pictureH));
-        window->bitmapDefaults().FDimW = c.dimW;
-        window->bitmapDefaults().FDimH = c.dimH;
+        window->defaults().bitmap().FDimW = c.dimW;
+        window->defaults().bitmap().FDimH = c.dimH;
         doubleClickGallery();
         ASSERT_EQ(window->imageObjects().Count(), 1);
         const TImageBitmap* object = objectAt(0);
@@ -162,8 +162,8 @@ TEST_F(PictureObjectsTest, PlacesTheSelectedPictureCentredAtTheRememberedSize)
         // The size fields and the remembered size take the new object's size at once.
         EXPECT_EQ(widthField()->value(), c.fieldW);
         EXPECT_EQ(heightField()->value(), c.fieldH);
-        EXPECT_EQ(window->bitmapDefaults().FDimW, c.fieldW);
-        EXPECT_EQ(window->bitmapDefaults().FDimH, c.fieldH);
+        EXPECT_EQ(window->defaults().bitmap().FDimW, c.fieldW);
+        EXPECT_EQ(window->defaults().bitmap().FDimH, c.fieldH);
         EXPECT_FALSE(sizingTimer()->isActive());
         TearDown();
         SetUp();
@@ -224,7 +224,7 @@ TEST_F(PictureObjectsTest, SizesThatAreNotPositiveNumbersAreIgnored)
         EXPECT_TRUE(sizingTimer()->isActive()) << text;
         ASSERT_TRUE(waitForSizingTimer());
         EXPECT_EQ(layer->location(), before) << text;
-        EXPECT_EQ(window->bitmapDefaults().FDimW, 100) << text;
+        EXPECT_EQ(window->defaults().bitmap().FDimW, 100) << text;
     }
 }
 
@@ -245,8 +245,8 @@ TEST_F(PictureObjectsTest, FrameResizeShowsRoundedSizeWithoutStartingTheTimer)
         window->view()->grab(); // paints the layers
         EXPECT_EQ(widthField()->value(), c.fieldW) << c.w;
         EXPECT_EQ(heightField()->value(), c.fieldH) << c.h;
-        EXPECT_EQ(window->bitmapDefaults().FDimW, c.fieldW);
-        EXPECT_EQ(window->bitmapDefaults().FDimH, c.fieldH);
+        EXPECT_EQ(window->defaults().bitmap().FDimW, c.fieldW);
+        EXPECT_EQ(window->defaults().bitmap().FDimH, c.fieldH);
         EXPECT_FALSE(sizingTimer()->isActive());
     }
 }
@@ -262,8 +262,8 @@ TEST_F(PictureObjectsTest, WhiteShowsThePictureBelowAndEverythingElseCovers)
     addPicture("stamp.png", stamp);
     const QString file = writeJpeg(QStringLiteral("p.jpg"), 640, 480);
     open(file);
-    window->bitmapDefaults().FDimW = 40;
-    window->bitmapDefaults().FDimH = 10;
+    window->defaults().bitmap().FDimW = 40;
+    window->defaults().bitmap().FDimH = 10;
     doubleClickGallery();
     ASSERT_EQ(window->view()->layers().at(0)->location(), QRectF(QPointF(300, 235), QPointF(340, 245)));
     QImage painted(640, 480, QImage::Format_RGB32);

@@ -250,10 +250,10 @@ TEST_F(MainWindowTest, PaintedSizeIsRememberedForTheNextObjectOfTheKind)
     click("SpBtn_LineHorz");
     window->rubberBand()->setLocation(QRectF(QPointF(10, 400), QPointF(150, 411)));
     window->view()->repaint();
-    EXPECT_EQ(window->arrowDefaults().FDimW, 300);
-    EXPECT_EQ(window->arrowDefaults().FDimH, 200);
-    EXPECT_EQ(window->lineDefaults().FDimW, 140);
-    EXPECT_EQ(window->lineDefaults().FDimH, 0) << "a horizontal line remembers only its width";
+    EXPECT_EQ(window->defaults().arrow().FDimW, 300);
+    EXPECT_EQ(window->defaults().arrow().FDimH, 200);
+    EXPECT_EQ(window->defaults().line().FDimW, 140);
+    EXPECT_EQ(window->defaults().line().FDimH, 0) << "a horizontal line remembers only its width";
     click("SpBtn_ArrowDL");
     EXPECT_EQ(window->selectedLayer()->location(), QRectF(0, 0, 300, 200));
 }

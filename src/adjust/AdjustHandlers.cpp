@@ -8,11 +8,11 @@
 #include "adjust/ColorAdjustment.h"
 #include "adjust/DeriveOnPaint.h"
 #include "adjust/RotateCrop.h"
+#include "app/Document.h"
 #include "history/EditHistory.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 
@@ -27,7 +27,7 @@ void TfrmLumacet_Main::ShowDerivedPicture()
     FDerivePending = false;
     const int brightness = tbBrightness->value(), contrast = tbContrast->value(), saturation = tbSaturation->value();
     // A report that changes nothing costs nothing.
-    if (FPartialDerive.alreadyShows(FWorkBitmap, Image321->bitmap(), brightness, contrast, saturation))
+    if (FPartialDerive.alreadyShows(FDocument->workBitmap(), Image321->bitmap(), brightness, contrast, saturation))
         return;
     if (!FDeriveOnPaint)
         FDeriveOnPaint = new adjust::DeriveOnPaint(Image321, FPartialDerive);
@@ -39,7 +39,7 @@ void TfrmLumacet_Main::ShowDerivedPicture()
     // may go on until the new pass takes their chunks over.
     QImage shown = Image321->takeBitmap();
     try {
-        FPartialDerive.start(FWorkBitmap, shown, brightness, contrast, saturation, visible);
+        FPartialDerive.start(FDocument->workBitmap(), shown, brightness, contrast, saturation, visible);
     } catch (...) {
         Image321->setBitmap(std::move(shown));
         throw;
@@ -65,15 +65,14 @@ void TfrmLumacet_Main::ShowWorkingPicture()
     // picture's pixels instead of copying them, and the next report's buffer is
     // made in the background meanwhile.
     AbandonDerivedPicture();
-    Image321->setBitmap(FWorkBitmap);
-    FPartialDerive.prepareBuffer(FWorkBitmap.size());
+    Image321->setBitmap(FDocument->workBitmap());
+    FPartialDerive.prepareBuffer(FDocument->workBitmap().size());
 }
 
 void TfrmLumacet_Main::tbBCSChange()
 {
     ShowDerivedPicture();
-    FAdjustmentUnsaved = true;
-    btnApply->setEnabled(true);
+    FDocument->PictureAdjusted();
     FHistory->RecordAdjustment();
 }
 
@@ -112,18 +111,17 @@ void TfrmLumacet_Main::TransformWorkBitmap(const std::function<void(QImage&)>& o
 {
     // The operations build their result in a new buffer, so the working picture is
     // untouched until the result replaces it.
-    QImage changed = FWorkBitmap;
+    QImage changed = FDocument->workBitmap();
     operation(changed);
-    FWorkBitmap = std::move(changed);
+    FDocument->workBitmap() = std::move(changed);
     if (tbBrightness->value() == 0 && tbContrast->value() == 0 && tbSaturation->value() == 0
-        && FWorkBitmap.format() == QImage::Format_RGB32) {
+        && FDocument->workBitmap().format() == QImage::Format_RGB32) {
         ShowWorkingPicture(); // nothing to adjust
     } else {
         ShowDerivedPicture();
     }
     ShowImageSize();
-    FAdjustmentUnsaved = true;
-    btnApply->setEnabled(true);
+    FDocument->PictureAdjusted();
 }
 
 void TfrmLumacet_Main::btnRotateLeftClick()
@@ -140,7 +138,7 @@ void TfrmLumacet_Main::btnRotateRightClick()
 
 void TfrmLumacet_Main::btnCropClick()
 {
-    const QImage before = FWorkBitmap; // shared, not copied
+    const QImage before = FDocument->workBitmap(); // shared, not copied
     TransformWorkBitmap([](QImage& picture) { CropPicture(picture, CropX1, CropY1, CropX2, CropY2); });
     FHistory->RecordCrop(before);
 }
@@ -150,8 +148,8 @@ void TfrmLumacet_Main::ShowImageSize()
     // The size fields follow the working picture once a picture is loaded.
     if (Edit_FileName->text().isEmpty())
         return;
-    Edit_ImageWidth->setText(QString::number(FWorkBitmap.width()));
-    Edit_ImageHeight->setText(QString::number(FWorkBitmap.height()));
+    Edit_ImageWidth->setText(QString::number(FDocument->workBitmap().width()));
+    Edit_ImageHeight->setText(QString::number(FDocument->workBitmap().height()));
 }
 
 void TfrmLumacet_Main::ResetAdjustments()

@@ -1,6 +1,6 @@
 // The edited document: loading, merging the annotations, saving, the Apply, OK
 // and Cancel buttons and the question before unsaved changes are dropped.
-#include "app/Lumacet_Main.h"
+#include "app/Document.h"
 
 #include "adjust/Orientation.h"
 #include "app/FileTypes.h"
@@ -13,8 +13,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 const QString ImageFilter = QStringLiteral("Image Files (*.jpg)");
@@ -32,26 +30,50 @@ void SetFileDialogScript(std::function<QString(bool save, const QString& preset)
     FileDialogScript() = std::move(script);
 }
 
-int TfrmLumacet_Main::changeCounter() const { return btnApply->property("Tag").toInt(); }
+Document::Document(QWidget* dialogOwner, EditHistory& history, Needs needs)
+    : QObject(dialogOwner), m_dialogOwner(dialogOwner), m_history(history), m_needs(std::move(needs))
+{
+}
 
-void TfrmLumacet_Main::setChangeCounter(int counter) { btnApply->setProperty("Tag", counter); }
+void Document::setModified(bool modified)
+{
+    FModified = modified;
+    Q_EMIT modifiedChanged(modified);
+}
 
-bool TfrmLumacet_Main::LoadImageFile(const QString& path)
+void Document::ObjectAdded()
+{
+    setModified(true);
+    ++FChangeCounter;
+}
+
+void Document::ObjectDeleted()
+{
+    if (FChangeCounter > 0)
+        --FChangeCounter;
+    // An unsaved adjustment keeps Apply enabled even when no object is left to save.
+    setModified(FChangeCounter > 0 || FAdjustmentUnsaved);
+}
+
+void Document::PictureAdjusted()
+{
+    FAdjustmentUnsaved = true;
+    setModified(true);
+}
+
+bool Document::LoadImageFile(const QString& path)
 {
     if (!HasJpegExtension(path)) {
         msg::show(msg::Type::Error, UnsupportedFileTypeMessage(), msg::Ok);
-        closeMainWindow();
+        m_needs.close();
         return false;
     }
     PictureIO::Loaded loaded = PictureIO::loadJpeg(path);
     PhotoMetadata metadata = PhotoMetadata::fromSegments(loaded.metadataSegments);
     TurnUpright(loaded.picture, metadata.orientation());
     FWorkBitmap = loaded.picture;
-    ShowWorkingPicture();
-    Edit_FileName->setText(QFileInfo(path).fileName());
-    Edit_ImageWidth->setText(QString::number(loaded.picture.width()));
-    Edit_ImageHeight->setText(QString::number(loaded.picture.height()));
-    ShowPropertiesTab(TabSheet_Image);
+    m_needs.showWorkingPicture();
+    m_needs.showLoaded(QFileInfo(path).fileName());
     FPhotoMetadata = std::move(metadata); // kept for every save, whatever the target
     if (loaded.damaged)
         // Saving over a damaged picture should be the user's choice, not an accident.
@@ -60,11 +82,11 @@ bool TfrmLumacet_Main::LoadImageFile(const QString& path)
                                  "show as grey or repeated blocks. Saving will write the picture as it is shown.")
                       .arg(QFileInfo(path).fileName()),
                   msg::Ok);
-    FHistory->Restart(); // another picture: no step of the old one applies
+    m_history.Restart(); // another picture: no step of the old one applies
     return true;
 }
 
-void TfrmLumacet_Main::mnuOpenClick()
+void Document::mnuOpenClick()
 {
     if (!AskToSaveChanges())
         return;
@@ -72,78 +94,55 @@ void TfrmLumacet_Main::mnuOpenClick()
     if (FileDialogScript()) {
         chosen = FileDialogScript()(false, QString());
     } else {
-        QFileDialog dialog(this, QStringLiteral("Open Image File"), QString(), ImageFilter);
+        QFileDialog dialog(m_dialogOwner, QStringLiteral("Open Image File"), QString(), ImageFilter);
         dialog.setFileMode(QFileDialog::ExistingFile);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().first();
     }
     if (chosen.isEmpty())
         return;
+    OpenFile(chosen);
+}
+
+void Document::OpenFile(const QString& path)
+{
     // The name becomes the document's only once its picture has loaded: a refused or
     // unreadable file must never be overwritten with the picture that is still shown.
-    const bool loaded = LoadImageFile(chosen);
+    const bool loaded = LoadImageFile(path);
     if (loaded)
-        FFileName = chosen;
-    EnableToolButtons(loaded);
+        FFileName = path;
+    m_needs.enableEditing(loaded);
 }
 
-void TfrmLumacet_Main::RemoveAllLayers()
+bool Document::SaveImageFile(const QString& path)
 {
-    Image321->layers().clear();
-    FRubberBand = nullptr;
-}
-
-void TfrmLumacet_Main::MergeObjectsIntoImage()
-{
-    FinishDerivedPicture();
-    SelectObjectLayer(nullptr);
-    ShowNothingSelected();
-    if (Image321->layers().count() == 0) {
-        FImageObjects.Clear(); // nothing to paint: the picture stays as it is
-        return;
-    }
-    const QImage& shown = Image321->bitmap();
-    QImage merged;
-    if (!shown.isNull()) {
-        merged = NewPicture(shown.width(), shown.height(), QImage::Format_RGB32);
-        Image321->paintInto(merged, QRect(QPoint(0, 0), shown.size()));
-    }
-    RemoveAllLayers();
-    Image321->setBitmap(std::move(merged));
-    FImageObjects.Clear();
-}
-
-bool TfrmLumacet_Main::SaveImageFile(const QString& path)
-{
-    FinishDerivedPicture(); // every saved pixel is the whole-picture derive
+    m_needs.finishDerive(); // every saved pixel is the whole-picture derive
     // The objects are merged into the picture whatever the write does: the history starts again.
-    const auto restart = FHistory->RestartAfter();
-    MergeObjectsIntoImage();
+    const auto restart = m_history.RestartAfter();
+    const QImage picture = m_needs.mergeObjects();
     // The merged picture becomes the working picture at once: merged annotations then
     // survive later adjustments even when the write below fails, and an adjustment
     // is never applied twice.
-    if (!Image321->bitmap().isNull()) {
-        FWorkBitmap = Image321->bitmap();
-        ResetAdjustments();
-        FPartialDerive.prepareBuffer(FWorkBitmap.size()); // the shown picture shares it now
+    if (!picture.isNull()) {
+        FWorkBitmap = picture;
+        m_needs.adjustmentsSaved();
     }
     if (FFileName.isEmpty())
         return false;
-    const QImage& picture = Image321->bitmap();
     writeFileReplacing(path, FPhotoMetadata.writeInto(PictureIO::encodeJpegFor(path, picture, FPhotoMetadata.room()), picture));
     FAdjustmentUnsaved = false;
     setChangeCounter(0);
-    btnApply->setEnabled(false);
+    setModified(false);
     return true;
 }
 
-void TfrmLumacet_Main::mnuSaveAsClick()
+void Document::mnuSaveAsClick()
 {
     QString chosen;
     if (FileDialogScript()) {
         chosen = FileDialogScript()(true, FFileName);
     } else {
-        QFileDialog dialog(this, QStringLiteral("Save Image File As..."), QString(), ImageFilter);
+        QFileDialog dialog(m_dialogOwner, QStringLiteral("Save Image File As..."), QString(), ImageFilter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         dialog.selectFile(FFileName);
@@ -154,28 +153,28 @@ void TfrmLumacet_Main::mnuSaveAsClick()
         FFileName = chosen;
 }
 
-void TfrmLumacet_Main::mnuSaveClick() { SaveImageFile(FFileName); }
+void Document::mnuSaveClick() { SaveImageFile(FFileName); }
 
-void TfrmLumacet_Main::btnApplyClick() { SaveImageFile(FFileName); }
+void Document::btnApplyClick() { SaveImageFile(FFileName); }
 
-void TfrmLumacet_Main::btnOKClick()
+void Document::btnOKClick()
 {
-    if (btnApply->isEnabled())
+    if (FModified)
         btnApplyClick();
-    closeMainWindow();
+    m_needs.close();
 }
 
-void TfrmLumacet_Main::btnCancelClick()
+void Document::btnCancelClick()
 {
-    btnApply->setEnabled(false);
-    closeMainWindow();
+    setModified(false);
+    m_needs.close();
 }
 
-void TfrmLumacet_Main::mnuExitClick() { closeMainWindow(); }
+void Document::mnuExitClick() { m_needs.close(); }
 
-bool TfrmLumacet_Main::AskToSaveChanges()
+bool Document::AskToSaveChanges()
 {
-    if (!btnApply->isEnabled())
+    if (!FModified)
         return true;
     switch (msg::show(msg::Type::Confirmation,
                       QStringLiteral("Do you want to save the changes you have made to the image?"),
@@ -187,13 +186,23 @@ bool TfrmLumacet_Main::AskToSaveChanges()
         msg::show(msg::Type::Error, QStringLiteral("Error saving changes to: \n") + FFileName, msg::Ok);
         return false;
     case msg::No:
-        SelectObjectLayer(nullptr);
-        ShowNothingSelected();
-        RemoveAllLayers();
-        FImageObjects.Clear();
-        FHistory->Restart();
+        m_needs.dropObjects();
+        m_history.Restart();
         return true;
     default:
         return false;
     }
+}
+
+void Document::OpenDroppedFile(const QString& path)
+{
+    // Refused before anything is asked, and without closing the window: the user
+    // simply dropped the wrong file.
+    if (!HasJpegExtension(path)) {
+        msg::show(msg::Type::Error, UnsupportedFileTypeMessage(), msg::Ok);
+        return;
+    }
+    if (!AskToSaveChanges())
+        return;
+    OpenFile(path);
 }

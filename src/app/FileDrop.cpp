@@ -3,8 +3,7 @@
 
 #include "app/Guarded.h"
 
-#include "app/FileTypes.h"
-#include "platform/MessageBox.h"
+#include "app/Document.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -46,22 +45,5 @@ void TfrmLumacet_Main::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // The file manager waits until the drop returns: the question and the load run
     // after it, so the source is not held while a message box is open.
-    QTimer::singleShot(0, this, [this, path] { guarded([&] { OpenDroppedFile(path); }); });
-}
-
-void TfrmLumacet_Main::OpenDroppedFile(const QString& path)
-{
-    // Refused before anything is asked, and without closing the window: the user
-    // simply dropped the wrong file.
-    if (!HasJpegExtension(path)) {
-        msg::show(msg::Type::Error, UnsupportedFileTypeMessage(), msg::Ok);
-        return;
-    }
-    if (!AskToSaveChanges())
-        return;
-    // As with File > Open, the name becomes the document's only once its picture has loaded.
-    const bool loaded = LoadImageFile(path);
-    if (loaded)
-        FFileName = path;
-    EnableToolButtons(loaded);
+    QTimer::singleShot(0, this, [this, path] { guarded([&] { FDocument->OpenDroppedFile(path); }); });
 }

@@ -3,8 +3,10 @@
 #include "app/Lumacet_Main.h"
 
 #include "app/Common.h"
+#include "app/Document.h"
 #include "app/Guarded.h"
 #include "app/Settings.h"
+#include "history/EditHistory.h"
 #include "platform/ColorBox.h"
 #include "platform/LumacetError.h"
 #include "platform/MessageBox.h"
@@ -39,6 +41,30 @@ constexpr int SplitterMinSize = 2;
 
 TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent) : QMainWindow(parent)
 {
+    EditHistory::Host host;
+    host.capture = [this](const EditState& earlier) { return CaptureEditState(earlier); };
+    host.restore = [this](const EditState& state, bool pictureChanged) { RestoreEditState(state, pictureChanged); };
+    host.picture = [this]() -> QImage& { return FDocument->workBitmap(); };
+    host.guard = guarded;
+    FHistory = new EditHistory(std::move(host), this);
+    Document::Needs needs;
+    needs.finishDerive = [this] { FinishDerivedPicture(); };
+    needs.mergeObjects = [this] { return MergeObjectsIntoImage(); };
+    needs.showWorkingPicture = [this] { ShowWorkingPicture(); };
+    needs.adjustmentsSaved = [this] {
+        ResetAdjustments();
+        FPartialDerive.prepareBuffer(FDocument->workBitmap().size()); // the shown picture shares it now
+    };
+    needs.showLoaded = [this](const QString& name) {
+        Edit_FileName->setText(name);
+        Edit_ImageWidth->setText(QString::number(FDocument->workBitmap().width()));
+        Edit_ImageHeight->setText(QString::number(FDocument->workBitmap().height()));
+        ShowPropertiesTab(TabSheet_Image);
+    };
+    needs.dropObjects = [this] { DropAllObjects(); };
+    needs.enableEditing = [this](bool enabled) { EnableToolButtons(enabled); };
+    needs.close = [this] { closeMainWindow(); };
+    FDocument = new Document(this, *FHistory, std::move(needs));
     BuildLayout();
     setAcceptDrops(true); // a JPEG dropped from the file manager opens as File > Open does
     FViewZoom = new ViewZoom(Image321, ScrollBox1, this);
@@ -63,7 +89,6 @@ TfrmLumacet_Main::~TfrmLumacet_Main()
     // Destruction order: the seven defaults objects, then the objects, then the working picture.
     FDefaults.reset();
     FImageObjects.Clear();
-    FWorkBitmap = QImage();
 }
 
 void TfrmLumacet_Main::FormCreate(const QStringList& arguments)
@@ -73,9 +98,8 @@ void TfrmLumacet_Main::FormCreate(const QStringList& arguments)
     setWindowIcon(LumacetIcon());
     AppFolder = AddTrailingBackslash(QApplication::applicationDirPath());
     if (arguments.size() > 1)
-        FFileName = arguments.at(1);
+        FDocument->SetFileName(arguments.at(1));
 
-    FWorkBitmap = QImage();
     FImageObjects.Clear();
     FDefaults = std::make_unique<ObjectDefaults>();
     SpBtn_OpenBox->setProperty("Tag", FDefaults->box().FWidth);
@@ -171,8 +195,8 @@ void TfrmLumacet_Main::FormShow()
         }
         SetControlsFromDefaults();
         FillGallery();
-        if (!FFileName.isEmpty())
-            EnableToolButtons(LoadImageFile(FFileName));
+        if (!FDocument->fileName().isEmpty())
+            FDocument->OpenFile(FDocument->fileName());
         Panel_PropertiesResize();
     } catch (const std::exception&) {
         failure = CaughtErrorMessage();
@@ -187,7 +211,7 @@ void TfrmLumacet_Main::FormShow()
     FInFormShow = false;
 }
 
-bool TfrmLumacet_Main::FormCloseQuery() { return AskToSaveChanges(); }
+bool TfrmLumacet_Main::FormCloseQuery() { return FDocument->AskToSaveChanges(); }
 
 void TfrmLumacet_Main::closeEvent(QCloseEvent* event)
 {

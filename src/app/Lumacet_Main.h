@@ -7,7 +7,6 @@
 #include "gallery/PictureLayerImages.h"
 #include "objects/ImageClasses.h"
 #include "platform/LayeredView.h"
-#include "platform/PhotoMetadata.h"
 #include "platform/VclColor.h"
 
 #include <QImage>
@@ -39,12 +38,9 @@ class QWidget;
 class Registry;
 class ViewZoom;
 class EditHistory;
+class Document;
 class HelpMenu;
 struct EditState;
-
-// Tests answer File > Open and Save As with this script (save: true for Save As;
-// preset: the name the dialog starts with); an empty answer cancels.
-void SetFileDialogScript(std::function<QString(bool save, const QString& preset)> script);
 
 class TfrmLumacet_Main : public QMainWindow {
     Q_OBJECT
@@ -52,11 +48,7 @@ public:
     explicit TfrmLumacet_Main(const QStringList& arguments, QWidget* parent = nullptr);
     ~TfrmLumacet_Main() override;
 
-    // Document (app/Document.cpp)
-    bool LoadImageFile(const QString& path);
-    bool SaveImageFile(const QString& path);
-    bool AskToSaveChanges();
-    void MergeObjectsIntoImage();
+    Document& document() const { return *FDocument; }
     void EnableToolButtons(bool enabled);
 
     // Layers and selection (objects/ObjectLayers.cpp)
@@ -67,14 +59,11 @@ public:
     void ShowPropertiesTab(QWidget* tab);
 
     // State the tests and the subsystems read.
-    const QString& fileName() const { return FFileName; }
-    const QImage& workBitmap() const { return FWorkBitmap; }
     adjust::PartialDerive& partialDerive() { return FPartialDerive; }
     LayeredView* view() const { return Image321; }
     TImageObjectList& imageObjects() { return FImageObjects; }
     Layer* selectedLayer() const { return FSelectedLayer; }
     RubberBandLayer* rubberBand() const { return FRubberBand; }
-    int changeCounter() const;
     EditHistory& history() const { return *FHistory; }
     ObjectDefaults& defaults() { return *FDefaults; }
 
@@ -108,17 +97,9 @@ private:
     QWidget* BuildPropertiesPanel();
     void Panel_PropertiesResize();
 
-    // Document handlers (app/Document.cpp)
-    void mnuOpenClick();
-    void mnuSaveClick();
-    void mnuSaveAsClick();
-    void mnuExitClick();
-    void btnApplyClick();
-    void btnOKClick();
-    void btnCancelClick();
-    void setChangeCounter(int counter);
+    QImage MergeObjectsIntoImage();
     void RemoveAllLayers();
-    void OpenDroppedFile(const QString& path);
+    void DropAllObjects();
 
     // Adjustment pipeline (adjust/AdjustHandlers.cpp)
     void tbBCSChange();
@@ -143,7 +124,6 @@ private:
     void SliderMoved(QSlider* slider, QLabel* label, const char* format);
     void ShowImageSize();
     bool FDerivePending = false;
-    bool FAdjustmentUnsaved = false; // an adjustment, rotation or crop not yet saved
 
     // New objects, selection, stacking (objects/ObjectLayers.cpp)
     void Btn_NewArrowClick(QToolButton* sender);
@@ -254,13 +234,11 @@ private:
     // Editing state
     qint32 FSavedWindowState = 0;
     Layer* FSelectedLayer = nullptr;
-    QString FFileName;
     TImageObjectList FImageObjects;
     std::unique_ptr<ObjectDefaults> FDefaults;
-    QImage FWorkBitmap;
     adjust::PartialDerive FPartialDerive; // rows of the displayed picture still being derived
     QObject* FDeriveOnPaint = nullptr;    // derives what a repaint of Image321 shows; owned by it
-    PhotoMetadata FPhotoMetadata; // of the opened file, written into every save
+    Document* FDocument = nullptr; // owned as a child
     RubberBandLayer* FRubberBand = nullptr;
     bool FShown = false;
     bool FInFormShow = false;

@@ -4,6 +4,7 @@
 
 #include "gallery/GalleryView.h"
 #include "app/Accessibility.h"
+#include "app/Document.h"
 #include "app/Guarded.h"
 #include "support/HelpMenu.h"
 
@@ -265,14 +266,14 @@ QWidget* TfrmLumacet_Main::BuildBottomPanel()
     btnOK = named(new QPushButton(QStringLiteral("OK"), sPanel1), "btnOK");
     btnCancel = named(new QPushButton(QStringLiteral("Cancel"), sPanel1), "btnCancel");
     btnApply->setEnabled(false);
-    btnApply->setProperty("Tag", 0);
+    connect(FDocument, &Document::modifiedChanged, btnApply, &QPushButton::setEnabled);
     for (QPushButton* b : {btnApply, btnOK, btnCancel}) {
         b->setAutoDefault(false);
         h->addWidget(b);
     }
-    connect(btnApply, &QPushButton::clicked, this, [this] { guarded([&] { btnApplyClick(); }); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { guarded([&] { btnOKClick(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { guarded([&] { btnCancelClick(); }); });
+    connect(btnApply, &QPushButton::clicked, this, [this] { guarded([&] { FDocument->btnApplyClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { guarded([&] { FDocument->btnOKClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { guarded([&] { FDocument->btnCancelClick(); }); });
     // Esc presses Cancel, wherever the focus is.
     auto* escape = new QAction(this);
     escape->setShortcut(Qt::Key_Escape);
@@ -308,10 +309,10 @@ void TfrmLumacet_Main::BuildMenus()
     FHelpMenu = new HelpMenu(this);
     FHelpMenu->Install(bar);
 
-    connect(mnuOpen, &QAction::triggered, this, [this] { guarded([&] { mnuOpenClick(); }); });
-    connect(mnuSave, &QAction::triggered, this, [this] { guarded([&] { mnuSaveClick(); }); });
-    connect(mnuSaveAs, &QAction::triggered, this, [this] { guarded([&] { mnuSaveAsClick(); }); });
-    connect(mnuExit, &QAction::triggered, this, [this] { guarded([&] { mnuExitClick(); }); });
+    connect(mnuOpen, &QAction::triggered, this, [this] { guarded([&] { FDocument->mnuOpenClick(); }); });
+    connect(mnuSave, &QAction::triggered, this, [this] { guarded([&] { FDocument->mnuSaveClick(); }); });
+    connect(mnuSaveAs, &QAction::triggered, this, [this] { guarded([&] { FDocument->mnuSaveAsClick(); }); });
+    connect(mnuExit, &QAction::triggered, this, [this] { guarded([&] { FDocument->mnuExitClick(); }); });
     // The Del shortcut and the button run the same action.
     connect(mnuDeleteObject, &QAction::triggered, aDeleteObject, &QAction::trigger);
 }

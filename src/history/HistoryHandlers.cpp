@@ -4,6 +4,7 @@
 
 #include "app/Guarded.h"
 
+#include "app/Document.h"
 #include "history/EditHistory.h"
 
 #include "platform/ColorBox.h"
@@ -28,12 +29,6 @@ void TfrmLumacet_Main::BuildEditHistory(QMenu* edit)
             FPanelValues.push_back(w);
     std::sort(FPanelValues.begin(), FPanelValues.end(),
               [](const QWidget* a, const QWidget* b) { return a->objectName() < b->objectName(); });
-    EditHistory::Host host;
-    host.capture = [this](const EditState& earlier) { return CaptureEditState(earlier); };
-    host.restore = [this](const EditState& state, bool pictureChanged) { RestoreEditState(state, pictureChanged); };
-    host.picture = [this]() -> QImage& { return FWorkBitmap; };
-    host.guard = [this](const std::function<void()>& command) { guarded(command); };
-    FHistory = new EditHistory(std::move(host), this);
     FHistory->Install(edit);
     FHistory->WatchSliders({tbBrightness, tbContrast, tbSaturation});
     FHistory->Restart();
@@ -48,9 +43,9 @@ EditState TfrmLumacet_Main::CaptureEditState(const EditState& earlier) const
         state.items.push_back(CaptureItem(*FImageObjects.Items(i), i, Image321->layers().at(i)->location(), earlier));
     state.selected = FSelectedLayer && FSelectedLayer->index() < count ? FSelectedLayer->index() : -1;
     state.sliders = {tbBrightness->value(), tbContrast->value(), tbSaturation->value()};
-    state.counter = changeCounter();
-    state.apply = btnApply->isEnabled();
-    state.adjustmentUnsaved = FAdjustmentUnsaved;
+    state.counter = FDocument->changeCounter();
+    state.apply = FDocument->modified();
+    state.adjustmentUnsaved = FDocument->adjustmentUnsaved();
     for (QWidget* w : FPanelValues) {
         if (auto* colors = qobject_cast<ColorBox*>(w)) {
             state.panel << QVariant::fromValue(qint64(colors->selected()));
@@ -140,8 +135,8 @@ void TfrmLumacet_Main::RestoreEditState(const EditState& state, bool pictureChan
                 list->item(i)->setCheckState(Qt::CheckState(value().toInt()));
         }
     }
-    FAdjustmentUnsaved = state.adjustmentUnsaved;
-    setChangeCounter(state.counter);
-    btnApply->setEnabled(state.apply);
+    FDocument->setAdjustmentUnsaved(state.adjustmentUnsaved);
+    FDocument->setChangeCounter(state.counter);
+    FDocument->setModified(state.apply);
     Image321->invalidate();
 }

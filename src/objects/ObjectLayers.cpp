@@ -4,10 +4,12 @@
 #include "app/Lumacet_Main.h"
 
 #include "app/Common.h"
+#include "app/Document.h"
 #include "history/EditHistory.h"
 #include "objects/LayerGeometry.h"
 #include "platform/ColorBox.h"
 #include "platform/MessageBox.h"
+#include "platform/PictureMemory.h"
 #include "render/PaintExtents.h"
 #include "text/NewTextObject.h"
 
@@ -115,8 +117,7 @@ void TfrmLumacet_Main::AddNewObject(std::unique_ptr<TImageObject> object, Layer*
     SelectObjectLayer(layer);
     if (ref.FKind == okText)
         Edit_Text->setText(static_cast<const TImageText&>(ref).FText);
-    btnApply->setEnabled(true);
-    setChangeCounter(changeCounter() + 1);
+    FDocument->ObjectAdded();
     FHistory->Record(QStringLiteral("New %1"));
 }
 
@@ -315,11 +316,43 @@ void TfrmLumacet_Main::Btn_DeleteObjectClick()
     SelectObjectLayer(nullptr);      // compares the old pointer only; the layer is gone
     ShowPropertiesTab(TabSheet_Image);
     ClearSelectionCommands();
-    if (changeCounter() > 0)
-        setChangeCounter(changeCounter() - 1);
-    // An unsaved adjustment keeps Apply enabled even when no object is left to save.
-    btnApply->setEnabled(changeCounter() > 0 || FAdjustmentUnsaved);
+    FDocument->ObjectDeleted();
     FHistory->Record(QStringLiteral("Delete %1"));
+}
+
+void TfrmLumacet_Main::RemoveAllLayers()
+{
+    Image321->layers().clear();
+    FRubberBand = nullptr;
+}
+
+QImage TfrmLumacet_Main::MergeObjectsIntoImage()
+{
+    // The shown picture is derived whole already: the document finishes the derive first.
+    SelectObjectLayer(nullptr);
+    ShowNothingSelected();
+    if (Image321->layers().count() == 0) {
+        FImageObjects.Clear(); // nothing to paint: the picture stays as it is
+        return Image321->bitmap();
+    }
+    const QImage& shown = Image321->bitmap();
+    QImage merged;
+    if (!shown.isNull()) {
+        merged = NewPicture(shown.width(), shown.height(), QImage::Format_RGB32);
+        Image321->paintInto(merged, QRect(QPoint(0, 0), shown.size()));
+    }
+    RemoveAllLayers();
+    Image321->setBitmap(std::move(merged));
+    FImageObjects.Clear();
+    return Image321->bitmap();
+}
+
+void TfrmLumacet_Main::DropAllObjects()
+{
+    SelectObjectLayer(nullptr);
+    ShowNothingSelected();
+    RemoveAllLayers();
+    FImageObjects.Clear();
 }
 
 void TfrmLumacet_Main::Btn_MoveToFrontClick()

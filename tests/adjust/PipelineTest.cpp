@@ -21,7 +21,7 @@ QImage expectedShown(const QImage& work, int b, int c, int s)
 TEST_F(MainWindowTest, SliderMovesDeriveThePictureAndTheLabel)
 {
     open(writeJpeg(QStringLiteral("a.jpg"), 50, 40));
-    const QImage work = window->workBitmap();
+    const QImage work = window->document().workBitmap();
     auto* brightness = control<QSlider>("tbBrightness");
     auto* contrast = control<QSlider>("tbContrast");
     auto* saturation = control<QSlider>("tbSaturation");
@@ -33,8 +33,8 @@ TEST_F(MainWindowTest, SliderMovesDeriveThePictureAndTheLabel)
     EXPECT_EQ(control<QLabel>("lblSaturation")->text(), QStringLiteral("Saturation: 60"));
     EXPECT_TRUE(testpics::samePixels(window->view()->bitmap(), expectedShown(work, -15, 30, 60)));
     EXPECT_TRUE(applyEnabled());
-    EXPECT_EQ(window->changeCounter(), 0);
-    EXPECT_EQ(window->workBitmap().cacheKey(), work.cacheKey()) << "a slider never writes the working picture";
+    EXPECT_EQ(window->document().changeCounter(), 0);
+    EXPECT_EQ(window->document().workBitmap().cacheKey(), work.cacheKey()) << "a slider never writes the working picture";
 
     // Back to 0: exactly the working colours again, nothing compounded.
     brightness->setValue(0);
@@ -71,18 +71,18 @@ TEST_F(MainWindowTest, StepButtonsMoveByFiveAndStopAtTheBounds)
 TEST_F(MainWindowTest, RotationsGiveBackTheWorkingPictureAndResizeTheView)
 {
     open(writeJpeg(QStringLiteral("a.jpg"), 60, 30));
-    const QImage work = window->workBitmap().copy();
+    const QImage work = window->document().workBitmap().copy();
     click("btnRotateLeft");
     EXPECT_EQ(window->view()->size(), QSize(30, 60));
     EXPECT_EQ(control<QLineEdit>("Edit_ImageWidth")->text(), QStringLiteral("30"));
     click("btnRotateRight");
-    EXPECT_TRUE(testpics::samePixels(window->workBitmap(), work));
+    EXPECT_TRUE(testpics::samePixels(window->document().workBitmap(), work));
     for (int i = 0; i < 4; ++i)
         click("btnRotateRight");
-    EXPECT_TRUE(testpics::samePixels(window->workBitmap(), work));
+    EXPECT_TRUE(testpics::samePixels(window->document().workBitmap(), work));
     EXPECT_EQ(window->view()->size(), QSize(60, 30));
     EXPECT_TRUE(applyEnabled());
-    EXPECT_EQ(window->changeCounter(), 0);
+    EXPECT_EQ(window->document().changeCounter(), 0);
 }
 
 TEST_F(MainWindowTest, RotatingWhileAdjustedNeverAdjustsTwice)
@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, RotatingWhileAdjustedNeverAdjustsTwice)
     click("btnRotateLeft");
     RotatePicture(shownBefore, 90);
     EXPECT_TRUE(testpics::samePixels(window->view()->bitmap(), shownBefore));
-    EXPECT_TRUE(testpics::samePixels(window->view()->bitmap(), expectedShown(window->workBitmap(), 40, 0, -30)));
+    EXPECT_TRUE(testpics::samePixels(window->view()->bitmap(), expectedShown(window->document().workBitmap(), 40, 0, -30)));
 }
 
 TEST_F(MainWindowTest, AdjustmentsWorkWithoutAPicture)
@@ -128,18 +128,18 @@ TEST_F(MainWindowTest, DeleteKeepsApplyWhileAnAdjustmentIsUnsaved)
     click("btnBrightnessUp");
     answers = {msg::Yes};
     click("Btn_DeleteObject");
-    EXPECT_EQ(window->changeCounter(), 0);
+    EXPECT_EQ(window->document().changeCounter(), 0);
     EXPECT_TRUE(applyEnabled());
 }
 
 TEST_F(MainWindowTest, CropKeepsTheFixedRectangleOfTheWorkingPicture)
 {
     open(writeJpeg(QStringLiteral("a.jpg"), 300, 250));
-    const QImage work = window->workBitmap().copy();
+    const QImage work = window->document().workBitmap().copy();
     click("btnCrop");
-    ASSERT_EQ(window->workBitmap().size(), QSize(181, 181));
-    EXPECT_EQ(window->workBitmap().pixel(0, 0), work.pixel(20, 20));
-    EXPECT_EQ(window->workBitmap().pixel(180, 180), work.pixel(200, 200));
+    ASSERT_EQ(window->document().workBitmap().size(), QSize(181, 181));
+    EXPECT_EQ(window->document().workBitmap().pixel(0, 0), work.pixel(20, 20));
+    EXPECT_EQ(window->document().workBitmap().pixel(180, 180), work.pixel(200, 200));
     EXPECT_EQ(window->view()->size(), QSize(181, 181));
     EXPECT_TRUE(applyEnabled());
 }
@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, CropKeepsTheFixedRectangleOfTheWorkingPicture)
 TEST_F(MainWindowTest, DraggedSliderDerivesOnceWithTheLatestPosition)
 {
     open(writeJpeg(QStringLiteral("a.jpg"), 50, 40));
-    const QImage work = window->workBitmap();
+    const QImage work = window->document().workBitmap();
     auto* brightness = control<QSlider>("tbBrightness");
     brightness->setSliderDown(true);
     brightness->setValue(10);

@@ -39,7 +39,7 @@ protected:
 TEST_F(SliderFeedbackTest, SaveDuringABackgroundPassWritesTheWholeDerive)
 {
     openLarge();
-    const QImage work = window->workBitmap();
+    const QImage work = window->document().workBitmap();
     control<QSlider>("tbBrightness")->setValue(25);
     control<QSlider>("tbContrast")->setValue(15);
     control<QSlider>("tbSaturation")->setValue(-35);
@@ -61,7 +61,7 @@ TEST_F(SliderFeedbackTest, SaveDuringABackgroundPassWritesTheWholeDerive)
 TEST_F(SliderFeedbackTest, ScrollingShowsDerivedPixels)
 {
     openLarge();
-    const QImage work = window->workBitmap();
+    const QImage work = window->document().workBitmap();
     control<QSlider>("tbBrightness")->setValue(-40);
     const QImage expected = WholeDerive(work, -40, 0, 0);
     auto* scroll = control<QScrollArea>("ScrollBox1");
@@ -77,7 +77,7 @@ TEST_F(SliderFeedbackTest, ScrollingShowsDerivedPixels)
 TEST_F(SliderFeedbackTest, ZoomedOutViewIsDrawnFromTheWholeDerive)
 {
     openLarge();
-    const QImage work = window->workBitmap();
+    const QImage work = window->document().workBitmap();
     window->view()->setScale(0.5); // shows more rows than are in sight at actual size
     control<QSlider>("tbBrightness")->setValue(-40);
     window->view()->grab(); // the reduced copy is made from every pixel, derived or not
@@ -89,7 +89,7 @@ TEST_F(SliderFeedbackTest, RotationWithEverySliderAt0SharesTheWorkingPicture)
 {
     openLarge();
     click("btnRotateLeft");
-    EXPECT_EQ(window->view()->bitmap().constBits(), window->workBitmap().constBits());
+    EXPECT_EQ(window->view()->bitmap().constBits(), window->document().workBitmap().constBits());
     EXPECT_EQ(window->view()->bitmap().size(), QSize(2400, 1200));
 }
 
@@ -97,7 +97,7 @@ TEST_F(SliderFeedbackTest, RotationWithEverySliderAt0SharesTheWorkingPicture)
 TEST_F(MainWindowTest, AReportEqualToTheLastDerivesNothing)
 {
     open(writeJpeg(QStringLiteral("a.jpg"), 50, 40));
-    const QImage work = window->workBitmap();
+    const QImage work = window->document().workBitmap();
     auto* brightness = control<QSlider>("tbBrightness");
     brightness->setSliderDown(true);
     brightness->setValue(10);

@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, AnnotationDefaultsOfWrongTypeAreReportedOnceAndThePicture
                              "the number 12", "\"SaveText\"", "\"yes\"", "\"HeadinStyleColumns\"", "\"Alpha\""})
         EXPECT_TRUE(text.contains(QLatin1String(part))) << part << " in: " << text.toStdString();
     EXPECT_EQ(text.count(u'\n'), 3) << "one line per damaged value";
-    EXPECT_EQ(window->fileName(), picture);
+    EXPECT_EQ(window->document().fileName(), picture);
     EXPECT_TRUE(control("SpBtn_ArrowUR")->isEnabled()) << "the picture is loaded";
     EXPECT_EQ(control<QComboBox>("Combo_ArrowWidth")->currentText(), QStringLiteral("5")) << "built-in width";
     EXPECT_EQ(control<QComboBox>("Combo_ArrowDirection")->currentIndex(), 2) << "the rest is read as stored";

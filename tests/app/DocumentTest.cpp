@@ -68,13 +68,13 @@ TEST_F(MainWindowTest, LoadsTheCommandLinePictureAndShowsItsNameAndSize)
 {
     const QString file = writeJpeg(QStringLiteral("photo one.JPEG"), 120, 80);
     open(file);
-    EXPECT_EQ(window->fileName(), file);
+    EXPECT_EQ(window->document().fileName(), file);
     EXPECT_EQ(control<QLineEdit>("Edit_FileName")->text(), QStringLiteral("photo one.JPEG"));
     EXPECT_EQ(control<QLineEdit>("Edit_ImageWidth")->text(), QStringLiteral("120"));
     EXPECT_EQ(control<QLineEdit>("Edit_ImageHeight")->text(), QStringLiteral("80"));
     EXPECT_EQ(visibleTab(), QStringLiteral("TabSheet_Image"));
     EXPECT_EQ(window->view()->size(), QSize(120, 80));
-    EXPECT_EQ(window->workBitmap().size(), QSize(120, 80));
+    EXPECT_EQ(window->document().workBitmap().size(), QSize(120, 80));
     EXPECT_TRUE(control("SpBtn_Grid")->isEnabled());
     EXPECT_FALSE(applyEnabled());
     EXPECT_TRUE(boxes.empty());
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, ApplyWritesABaselineQuality90ColourJpeg)
     ASSERT_TRUE(applyEnabled());
     click("btnApply");
     EXPECT_FALSE(applyEnabled());
-    EXPECT_EQ(window->changeCounter(), 0);
+    EXPECT_EQ(window->document().changeCounter(), 0);
     const JpegFacts facts = factsOf(bytesOf(file));
     ASSERT_TRUE(facts.ok);
     EXPECT_EQ(facts.components, 3);
@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, ApplyWritesABaselineQuality90ColourJpeg)
     EXPECT_EQ(facts.quant0, 3);
     // The saved picture became the working one and the sliders went back to 0.
     EXPECT_EQ(control<QSlider>("tbBrightness")->value(), 0);
-    EXPECT_TRUE(testpics::samePixels(window->workBitmap(), window->view()->bitmap()));
+    EXPECT_TRUE(testpics::samePixels(window->document().workBitmap(), window->view()->bitmap()));
 }
 
 TEST_F(MainWindowTest, SaveAsUsesTheNameAsTypedAndMakesItTheDocument)
@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, SaveAsUsesTheNameAsTypedAndMakesItTheDocument)
     });
     window->findChild<QAction*>(QStringLiteral("mnuSaveAs"))->trigger();
     EXPECT_EQ(preset, file);
-    EXPECT_EQ(window->fileName(), path(QStringLiteral("copy")));
+    EXPECT_EQ(window->document().fileName(), path(QStringLiteral("copy")));
     EXPECT_TRUE(factsOf(bytesOf(path(QStringLiteral("copy")))).ok);
     EXPECT_EQ(bytesOf(file), before);
     EXPECT_EQ(control<QLineEdit>("Edit_FileName")->text(), QStringLiteral("a.jpg"));
@@ -199,7 +199,7 @@ TEST_F(MainWindowTest, FailedWriteKeepsTheOldFileAndTheChanges)
         window->findChild<QAction*>(QStringLiteral("mnuSaveAs"))->trigger();
         ASSERT_EQ(boxes.size(), 1u) << qPrintable(target);
         EXPECT_EQ(boxes[0].type, msg::Type::Error);
-        EXPECT_EQ(window->fileName(), file);
+        EXPECT_EQ(window->document().fileName(), file);
         EXPECT_TRUE(applyEnabled());
     }
     EXPECT_EQ(bytesOf(file), before);
@@ -270,7 +270,7 @@ TEST_F(MainWindowTest, OpenWithPendingChangesAnsweredNoDropsObjectsAndLoads)
     window->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
     EXPECT_EQ(window->imageObjects().Count(), 0);
     EXPECT_EQ(window->view()->layers().count(), 0);
-    EXPECT_EQ(window->fileName(), second);
+    EXPECT_EQ(window->document().fileName(), second);
     EXPECT_EQ(window->view()->bitmap().size(), QSize(100, 90));
     EXPECT_TRUE(applyEnabled()) << "No leaves the unsaved state as it was";
 }
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, SaveWithoutADocumentIsSilentAndCancelledDialogsDoNothing)
     window->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
     window->findChild<QAction*>(QStringLiteral("mnuSaveAs"))->trigger();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(window->fileName().isEmpty());
+    EXPECT_TRUE(window->document().fileName().isEmpty());
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -355,7 +355,7 @@ TEST_F(MainWindowTest, AFileThatCannotBeOpenedNeverBecomesTheDocument)
     answers = {msg::No};
     SetFileDialogScript([&](bool, const QString&) { return garbage.fileName(); });
     window->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
-    EXPECT_EQ(window->fileName(), file) << "the picture still shown belongs to the old file";
+    EXPECT_EQ(window->document().fileName(), file) << "the picture still shown belongs to the old file";
     click("btnApply");
     EXPECT_EQ(bytesOf(garbage.fileName()), QByteArray("not a picture"));
     EXPECT_EQ(factsOf(bytesOf(file)).width, 200);

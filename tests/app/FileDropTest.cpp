@@ -69,7 +69,7 @@ TEST_F(MainWindowTest, DroppedJpegOpensAsFileOpenDoes)
         // Dropped on the picture, the drag reaches the window.
         EXPECT_EQ(dragAndDrop(window->view(), data), c.taken);
         EXPECT_EQ(boxTexts(), c.boxes);
-        EXPECT_EQ(window->fileName(), c.document);
+        EXPECT_EQ(window->document().fileName(), c.document);
         const QSize want = c.document == first && c.pending ? before : c.picture;
         EXPECT_EQ(window->view()->bitmap().size(), want);
         EXPECT_TRUE(window->isVisible());
@@ -85,5 +85,5 @@ TEST_F(MainWindowTest, DropWithoutFilesIsNotTaken)
     text.setText(QStringLiteral("/tmp/a.jpg"));
     EXPECT_FALSE(dragAndDrop(control<QWidget>("Panel_Controls"), text));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(window->fileName().isEmpty());
+    EXPECT_TRUE(window->document().fileName().isEmpty());
 }

@@ -138,8 +138,8 @@ TEST_F(MainWindowTest, EveryOrientationOpensUprightAndBadOnesAsStored)
         writePhoto(file, c.stored, c.exif);
         if (!c.rawSegment.isEmpty())
             writeBytes(file, withSegment(bytesOf(file), 0xE1, c.rawSegment));
-        ASSERT_TRUE(window->LoadImageFile(file));
-        EXPECT_TRUE(sameCells(window->workBitmap(), c.expected));
+        ASSERT_TRUE(window->document().LoadImageFile(file));
+        EXPECT_TRUE(sameCells(window->document().workBitmap(), c.expected));
         EXPECT_TRUE(sameCells(window->view()->bitmap(), c.expected));
         EXPECT_EQ(control<QLineEdit>("Edit_ImageWidth")->text(), QString::number(c.expected.width()));
         EXPECT_EQ(control<QLineEdit>("Edit_ImageHeight")->text(), QString::number(c.expected.height()));
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, MetadataSurvivesApplySaveAndSaveAsUpdatedForThePicture)
 
         open(file);
         click("btnRotateRight"); // a quarter turn in the editor on top of the one from the tag
-        const QImage shown = window->workBitmap();
+        const QImage shown = window->document().workBitmap();
         QString target = file;
         if (QLatin1String(how) == QLatin1String("Apply")) {
             click("btnApply");
@@ -233,8 +233,8 @@ TEST_F(MainWindowTest, MetadataSurvivesApplySaveAndSaveAsUpdatedForThePicture)
         EXPECT_EQ(after->comment(), "Taken from the pier");
 
         // Opened again, the saved file is not turned a second time.
-        ASSERT_TRUE(window->LoadImageFile(target));
-        EXPECT_TRUE(sameCells(window->workBitmap(), shown));
+        ASSERT_TRUE(window->document().LoadImageFile(target));
+        EXPECT_TRUE(sameCells(window->document().workBitmap(), shown));
     }
 }
 
@@ -288,9 +288,9 @@ TEST_F(MainWindowTest, BadOrOversizedMetadataNeverBlocksOpeningOrSaving)
         if (!c.rawSegment.isEmpty())
             writeBytes(file, withSegment(bytesOf(file), 0xE1, c.rawSegment));
         open(file);
-        EXPECT_TRUE(sameCells(window->workBitmap(), c.stored));
+        EXPECT_TRUE(sameCells(window->document().workBitmap(), c.stored));
         click("btnRotateRight");
-        const QImage shown = window->workBitmap();
+        const QImage shown = window->document().workBitmap();
         click("btnApply");
         EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
         EXPECT_FALSE(applyEnabled());

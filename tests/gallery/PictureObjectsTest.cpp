@@ -90,7 +90,7 @@ TEST_F(PictureObjectsTest, EmptyOrMissingGalleryCreatesNothing)
         doubleClickGallery();
         EXPECT_TRUE(dropOnPicture(galleryView(), QPoint(10, 10)));
         EXPECT_EQ(window->imageObjects().Count(), 0);
-        EXPECT_EQ(window->changeCounter(), 0);
+        EXPECT_EQ(window->document().changeCounter(), 0);
         EXPECT_FALSE(applyEnabled());
         EXPECT_TRUE(boxes.empty());
         TearDown();
@@ -157,7 +157,7 @@ TEST_F(PictureObjectsTest, PlacesTheSelectedPictureCentredAtTheRememberedSize)
         EXPECT_EQ(visibleTab(), QStringLiteral("TabSheet_ImageObject"));
         EXPECT_EQ(control<QPushButton>("Btn_DeleteObject")->text(), QStringLiteral("Delete Image Object..."));
         EXPECT_EQ(window->rubberBand()->handles(), 15u);
-        EXPECT_EQ(window->changeCounter(), 1);
+        EXPECT_EQ(window->document().changeCounter(), 1);
         EXPECT_TRUE(applyEnabled());
         // The size fields and the remembered size take the new object's size at once.
         EXPECT_EQ(widthField()->value(), c.fieldW);
@@ -183,7 +183,7 @@ TEST_F(PictureObjectsTest, DropFromTheGalleryEqualsDoubleClickAndOthersAreRefuse
     ASSERT_EQ(window->imageObjects().Count(), 2);
     EXPECT_EQ(window->view()->layers().at(0)->location(), QRectF(QPointF(270, 190), QPointF(370, 290)));
     EXPECT_EQ(window->view()->layers().at(1)->location(), window->view()->layers().at(0)->location());
-    EXPECT_EQ(window->changeCounter(), 2);
+    EXPECT_EQ(window->document().changeCounter(), 2);
 }
 
 TEST_F(PictureObjectsTest, TypedSizeAppliesOnceHalfASecondAfterTheLastChange)
@@ -292,7 +292,7 @@ TEST_F(PictureObjectsTest, UnreadableGalleryFileIsNamedAndCreatesNothing)
     doubleClickGallery();
     EXPECT_EQ(window->imageObjects().Count(), 0);
     EXPECT_EQ(window->view()->layers().count(), 0);
-    EXPECT_EQ(window->changeCounter(), 0);
+    EXPECT_EQ(window->document().changeCounter(), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].type, msg::Type::Error);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("broken.png"))) << qPrintable(boxes[0].text);

@@ -110,7 +110,7 @@ public:
         s.screen = QImage(view->bitmap().size(), QImage::Format_RGB32);
         if (!s.screen.isNull())
             view->paintInto(s.screen, s.screen.rect());
-        s.work = window->workBitmap();
+        s.work = window->document().workBitmap();
         for (int i = 0; i < window->imageObjects().Count(); ++i) {
             s.layers << view->layers().at(i)->location();
             s.kinds << window->imageObjects().Items(i)->FKindName;
@@ -120,7 +120,7 @@ public:
             s.sliders << control<QSlider>(name)->value();
         for (const char* name : {"lblBrightness", "lblContrast", "lblSaturation"})
             s.labels << control<QLabel>(name)->text();
-        s.counter = window->changeCounter();
+        s.counter = window->document().changeCounter();
         s.apply = applyEnabled();
         s.tab = visibleTab();
         QWidget* panel = control("Panel_Properties");
@@ -362,7 +362,7 @@ TEST_F(EditHistoryTest, SavingStartsAgainAndWritesOnlyWhatIsShown)
         EXPECT_FALSE(redoItem()->isEnabled());
         EXPECT_EQ(undoItem()->text(), QStringLiteral("Undo"));
         EXPECT_EQ(history().stack().count(), 0);
-        const QImage saved = PictureIO::loadJpeg(window->fileName()).picture;
+        const QImage saved = PictureIO::loadJpeg(window->document().fileName()).picture;
         EXPECT_EQ(saved, plain) << "only the arrow reaches the file";
         EXPECT_EQ(window->imageObjects().Count(), 0);
         SetFileDialogScript({});
@@ -378,7 +378,7 @@ TEST_F(EditHistoryTest, KeepsTheLastHundredSteps)
     while (undoItem()->isEnabled())
         undoItem()->trigger();
     EXPECT_EQ(window->imageObjects().Count(), 5) << "the oldest steps are dropped, not the newest";
-    EXPECT_EQ(window->changeCounter(), 5);
+    EXPECT_EQ(window->document().changeCounter(), 5);
 }
 
 TEST_F(EditHistoryTest, StandardKeysUndoAndRedo)

@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, EveryCreationButtonMakesASelectedObject)
         EXPECT_EQ(visibleTab(), QString::fromLatin1(c.tab)) << c.button;
         EXPECT_EQ(control<QPushButton>("Btn_DeleteObject")->text(), QString::fromLatin1(c.deleteCaption));
         EXPECT_TRUE(control("Btn_MoveToFront")->isEnabled());
-        EXPECT_EQ(window->changeCounter(), count);
+        EXPECT_EQ(window->document().changeCounter(), count);
         EXPECT_TRUE(applyEnabled());
     }
     auto* text = static_cast<TImageText*>(window->imageObjects().Items(7));
@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, DragsMoveAndResizeThroughTheFrame)
     drag(window->view(), QPoint(270, 200), QPoint(280, 210), Qt::ControlModifier);
     EXPECT_EQ(box->location().center(), centre);
     EXPECT_EQ(box->location(), QRectF(QPointF(40, 20), QPointF(280, 210)));
-    EXPECT_EQ(window->changeCounter(), 1) << "moving and resizing change nothing to save";
+    EXPECT_EQ(window->document().changeCounter(), 1) << "moving and resizing change nothing to save";
 }
 
 TEST_F(MainWindowTest, FrontAndBackKeepObjectsInLayerOrder)
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, FrontAndBackKeepObjectsInLayerOrder)
         EXPECT_EQ(window->view()->layers().at(i), layers[size_t(i)]);
     }
     EXPECT_EQ(window->rubberBand()->index(), 3);
-    EXPECT_EQ(window->changeCounter(), 3);
+    EXPECT_EQ(window->document().changeCounter(), 3);
 }
 
 TEST_F(MainWindowTest, DeleteAsksAndFollowsTheCounter)
@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, DeleteAsksAndFollowsTheCounter)
     EXPECT_EQ(window->imageObjects().Count(), 0);
     EXPECT_EQ(window->view()->layers().count(), 1) << "only the frame is left";
     EXPECT_EQ(window->rubberBand()->childLayer(), nullptr);
-    EXPECT_EQ(window->changeCounter(), 0);
+    EXPECT_EQ(window->document().changeCounter(), 0);
     EXPECT_FALSE(applyEnabled());
     EXPECT_EQ(visibleTab(), QStringLiteral("TabSheet_Image"));
     EXPECT_FALSE(control("Btn_DeleteObject")->isEnabled());
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, ApplyMergesEveryObjectAndClearsTheLayers)
     EXPECT_EQ(window->imageObjects().Count(), 0);
     EXPECT_EQ(window->view()->layers().count(), 0);
     EXPECT_EQ(window->rubberBand(), nullptr);
-    EXPECT_EQ(window->changeCounter(), 0);
+    EXPECT_EQ(window->document().changeCounter(), 0);
     EXPECT_FALSE(applyEnabled());
     // A new object after the merge gets a fresh frame.
     click("SpBtn_ClosedCircle");

@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, SelectedObjectIsEditedAndSeedsTheNextOne)
     EXPECT_EQ(next->FWidth, 10);
     EXPECT_EQ(next->FFillColor, clRed);
     EXPECT_EQ(next->FDirection, 1) << "the button's tag gives the direction";
-    EXPECT_EQ(window->changeCounter(), 2) << "property changes count nothing";
+    EXPECT_EQ(window->document().changeCounter(), 2) << "property changes count nothing";
 
     // Nothing selected: choices change no object.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(700, 500), QPointF(700, 500), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

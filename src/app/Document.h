@@ -1,0 +1,83 @@
+#pragma once
+// The edited document: the file, its working picture and metadata, and how far the
+// window's state differs from the file (the change counter and the unsaved flag that
+// Apply shows). It loads and saves the file and asks before unsaved changes are
+// dropped. It has no widgets: what it needs of the rest of the window it is given.
+#include "platform/PhotoMetadata.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class EditHistory;
+class QWidget;
+
+// Tests answer File > Open and Save As with this script (save: true for Save As;
+// preset: the name the dialog starts with); an empty answer cancels.
+void SetFileDialogScript(std::function<QString(bool save, const QString& preset)> script);
+
+class Document : public QObject {
+    Q_OBJECT
+public:
+    struct Needs {
+        std::function<void()> finishDerive;       // every pixel of the shown picture derived
+        std::function<QImage()> mergeObjects;     // annotations merged into the shown picture, which is returned
+        std::function<void()> showWorkingPicture; // a newly loaded working picture shown as it is
+        std::function<void()> adjustmentsSaved;   // the saved picture is the working picture: sliders back to 0
+        std::function<void(const QString& name)> showLoaded; // the file's name and size, the image's tab
+        std::function<void()> dropObjects;        // the unsaved annotations dropped
+        std::function<void(bool)> enableEditing;  // whether a picture is open to annotate
+        std::function<void()> close;              // closes the window
+    };
+
+    // dialogOwner: the window the file dialogs belong to.
+    Document(QWidget* dialogOwner, EditHistory& history, Needs needs);
+
+    const QString& fileName() const { return FFileName; }
+    void SetFileName(const QString& name) { FFileName = name; }
+    const QImage& workBitmap() const { return FWorkBitmap; }
+    QImage& workBitmap() { return FWorkBitmap; }
+    const PhotoMetadata& metadata() const { return FPhotoMetadata; }
+
+    int changeCounter() const { return FChangeCounter; }
+    void setChangeCounter(int counter) { FChangeCounter = counter; }
+    bool adjustmentUnsaved() const { return FAdjustmentUnsaved; } // an adjustment, rotation or crop not yet saved
+    void setAdjustmentUnsaved(bool unsaved) { FAdjustmentUnsaved = unsaved; }
+    bool modified() const { return FModified; } // what Apply's enabled state shows
+    void setModified(bool modified);
+
+    void ObjectAdded();
+    void ObjectDeleted();
+    void PictureAdjusted(); // an adjustment, rotation or crop
+
+    bool LoadImageFile(const QString& path);
+    // Loads path; it becomes the document's file only once its picture has loaded.
+    void OpenFile(const QString& path);
+    bool SaveImageFile(const QString& path);
+    bool AskToSaveChanges();
+
+    void mnuOpenClick();
+    void mnuSaveClick();
+    void mnuSaveAsClick();
+    void mnuExitClick();
+    void btnApplyClick();
+    void btnOKClick();
+    void btnCancelClick();
+    void OpenDroppedFile(const QString& path);
+
+Q_SIGNALS:
+    void modifiedChanged(bool modified);
+
+private:
+    QWidget* m_dialogOwner;
+    EditHistory& m_history;
+    Needs m_needs;
+    QString FFileName;
+    QImage FWorkBitmap;
+    PhotoMetadata FPhotoMetadata; // of the opened file, written into every save
+    int FChangeCounter = 0;
+    bool FAdjustmentUnsaved = false;
+    bool FModified = false;
+};

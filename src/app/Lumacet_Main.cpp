@@ -2,6 +2,7 @@
 // (window placement stored) and destruction.
 #include "app/Lumacet_Main.h"
 
+#include "adjust/AdjustmentPanel.h"
 #include "app/Common.h"
 #include "app/Document.h"
 #include "app/Guarded.h"
@@ -48,13 +49,10 @@ TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent
     host.guard = guarded;
     FHistory = new EditHistory(std::move(host), this);
     Document::Needs needs;
-    needs.finishDerive = [this] { FinishDerivedPicture(); };
+    needs.finishDerive = [this] { FAdjustments->FinishDerivedPicture(); };
     needs.mergeObjects = [this] { return MergeObjectsIntoImage(); };
-    needs.showWorkingPicture = [this] { ShowWorkingPicture(); };
-    needs.adjustmentsSaved = [this] {
-        ResetAdjustments();
-        FPartialDerive.prepareBuffer(FDocument->workBitmap().size()); // the shown picture shares it now
-    };
+    needs.showWorkingPicture = [this] { FAdjustments->ShowWorkingPicture(); };
+    needs.adjustmentsSaved = [this] { FAdjustments->ResetAfterSave(); };
     needs.showLoaded = [this](const QString& name) {
         Edit_FileName->setText(name);
         Edit_ImageWidth->setText(QString::number(FDocument->workBitmap().width()));
@@ -65,6 +63,18 @@ TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent
     needs.enableEditing = [this](bool enabled) { EnableToolButtons(enabled); };
     needs.close = [this] { closeMainWindow(); };
     FDocument = new Document(this, *FHistory, std::move(needs));
+    // Made before the controls and the view, so that it is released before them: its
+    // workers write into the view's picture.
+    Image321 = new LayeredView;
+    Panel_Controls = new QWidget;
+    FAdjustments = new AdjustmentPanel(Panel_Controls, Image321, *FDocument, *FHistory, this);
+    connect(FAdjustments, &AdjustmentPanel::imageSizeChanged, this, [this](QSize size) {
+        // The size fields follow the working picture once a picture is loaded.
+        if (Edit_FileName->text().isEmpty())
+            return;
+        Edit_ImageWidth->setText(QString::number(size.width()));
+        Edit_ImageHeight->setText(QString::number(size.height()));
+    });
     BuildLayout();
     setAcceptDrops(true); // a JPEG dropped from the file manager opens as File > Open does
     FViewZoom = new ViewZoom(Image321, ScrollBox1, this);

@@ -2,7 +2,6 @@
 // The main window: owns all editing state and wires the subsystems together.
 // Its handlers are defined in the folder of the subsystem they belong to:
 // document (app/), adjustments (adjust/), layers and panel (objects/), painters (render/).
-#include "adjust/PartialDerive.h"
 #include "app/ObjectDefaults.h"
 #include "gallery/PictureLayerImages.h"
 #include "objects/ImageClasses.h"
@@ -38,6 +37,7 @@ class QWidget;
 class Registry;
 class ViewZoom;
 class EditHistory;
+class AdjustmentPanel;
 class Document;
 class HelpMenu;
 struct EditState;
@@ -59,7 +59,7 @@ public:
     void ShowPropertiesTab(QWidget* tab);
 
     // State the tests and the subsystems read.
-    adjust::PartialDerive& partialDerive() { return FPartialDerive; }
+    AdjustmentPanel& adjustments() const { return *FAdjustments; }
     LayeredView* view() const { return Image321; }
     TImageObjectList& imageObjects() { return FImageObjects; }
     Layer* selectedLayer() const { return FSelectedLayer; }
@@ -100,30 +100,6 @@ private:
     QImage MergeObjectsIntoImage();
     void RemoveAllLayers();
     void DropAllObjects();
-
-    // Adjustment pipeline (adjust/AdjustHandlers.cpp)
-    void tbBCSChange();
-    void tbBrightnessChange();
-    void tbContrastChange();
-    void tbSaturationChange();
-    void btnBrightnessDownClick();
-    void btnBrightnessUpClick();
-    void btnContrastDownClick();
-    void btnContrastUpClick();
-    void btnSaturationDownClick();
-    void btnSaturationUpClick();
-    void btnRotateLeftClick();
-    void btnRotateRightClick();
-    void btnCropClick();
-    void TransformWorkBitmap(const std::function<void(QImage&)>& operation);
-    void ResetAdjustments();
-    void ShowDerivedPicture();
-    void FinishDerivedPicture();   // before the displayed picture is read as a whole
-    void AbandonDerivedPicture();  // before the displayed picture is replaced
-    void ShowWorkingPicture();     // the working picture shown as it is (every slider at 0)
-    void SliderMoved(QSlider* slider, QLabel* label, const char* format);
-    void ShowImageSize();
-    bool FDerivePending = false;
 
     // New objects, selection, stacking (objects/ObjectLayers.cpp)
     void Btn_NewArrowClick(QToolButton* sender);
@@ -236,8 +212,7 @@ private:
     Layer* FSelectedLayer = nullptr;
     TImageObjectList FImageObjects;
     std::unique_ptr<ObjectDefaults> FDefaults;
-    adjust::PartialDerive FPartialDerive; // rows of the displayed picture still being derived
-    QObject* FDeriveOnPaint = nullptr;    // derives what a repaint of Image321 shows; owned by it
+    AdjustmentPanel* FAdjustments = nullptr; // owned as a child
     Document* FDocument = nullptr; // owned as a child
     RubberBandLayer* FRubberBand = nullptr;
     bool FShown = false;
@@ -315,21 +290,6 @@ private:
     QToolButton* SpBtn_Grid = nullptr;
     QToolButton* Btn_MoveToFront = nullptr;
     QToolButton* Btn_MoveToBack = nullptr;
-    QToolButton* btnRotateLeft = nullptr;
-    QToolButton* btnRotateRight = nullptr;
-    QPushButton* btnCrop = nullptr;
-    QSlider* tbBrightness = nullptr;
-    QSlider* tbContrast = nullptr;
-    QSlider* tbSaturation = nullptr;
-    QLabel* lblBrightness = nullptr;
-    QLabel* lblContrast = nullptr;
-    QLabel* lblSaturation = nullptr;
-    QToolButton* btnBrightnessDown = nullptr;
-    QToolButton* btnBrightnessUp = nullptr;
-    QToolButton* btnContrastDown = nullptr;
-    QToolButton* btnContrastUp = nullptr;
-    QToolButton* btnSaturationDown = nullptr;
-    QToolButton* btnSaturationUp = nullptr;
     QPushButton* Btn_DeleteObject = nullptr;
     QAction* aDeleteObject = nullptr;
 

@@ -3,9 +3,11 @@
 #include "app/Lumacet_Main.h"
 
 #include "gallery/GalleryView.h"
+#include "adjust/AdjustmentPanel.h"
 #include "app/Accessibility.h"
 #include "app/Document.h"
 #include "app/Guarded.h"
+#include "app/NamedControls.h"
 #include "support/HelpMenu.h"
 
 #include <QAction>
@@ -21,26 +23,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace {
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
-{
-    auto* b = named(new QToolButton(parent), name);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setFixedSize(46, 30);
-    return b;
-}
-
-} // namespace
 
 void TfrmLumacet_Main::BuildLayout()
 {
@@ -75,7 +57,7 @@ void TfrmLumacet_Main::BuildLayout()
     ScrollBox1 = named(new QScrollArea(Panel_Image), "ScrollBox1");
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image321 = named(new LayeredView, "Image321");
+    named(Image321, "Image321");
     ScrollBox1->setWidget(Image321);
     imageLayout->addWidget(ScrollBox1);
 
@@ -107,7 +89,7 @@ void TfrmLumacet_Main::BuildLayout()
 
 QWidget* TfrmLumacet_Main::BuildControlsPanel()
 {
-    Panel_Controls = named(new QWidget, "Panel_Controls");
+    named(Panel_Controls, "Panel_Controls");
     Panel_Controls->setFixedWidth(211);
     auto* v = new QVBoxLayout(Panel_Controls);
     v->setContentsMargins(4, 4, 4, 4);
@@ -168,67 +150,10 @@ QWidget* TfrmLumacet_Main::BuildControlsPanel()
     connect(Btn_MoveToFront, &QToolButton::clicked, this, [this] { guarded([&] { Btn_MoveToFrontClick(); }); });
     connect(Btn_MoveToBack, &QToolButton::clicked, this, [this] { guarded([&] { Btn_MoveToBackClick(); }); });
 
-    btnRotateLeft = toolButton(Panel_Controls, "btnRotateLeft", QStringLiteral("\u21b6"), QStringLiteral("Rotate Image Left"));
-    btnRotateRight = toolButton(Panel_Controls, "btnRotateRight", QStringLiteral("\u21b7"), QStringLiteral("Rotate Image Right"));
-    grid->addWidget(btnRotateLeft, 5, 0);
-    grid->addWidget(btnRotateRight, 5, 1);
-    connect(btnRotateLeft, &QToolButton::clicked, this, [this] { guarded([&] { btnRotateLeftClick(); }); });
-    connect(btnRotateRight, &QToolButton::clicked, this, [this] { guarded([&] { btnRotateRightClick(); }); });
-    btnCrop = named(new QPushButton(QStringLiteral("Crop"), Panel_Controls), "btnCrop");
-    btnCrop->setVisible(false); // kept out of the user's reach
-    connect(btnCrop, &QPushButton::clicked, this, [this] { guarded([&] { btnCropClick(); }); });
+    FAdjustments->AddRotateButtons(grid, 5);
     v->addLayout(grid);
 
-    struct SliderInfo {
-        QSlider** slider;
-        QLabel** label;
-        QToolButton** down;
-        QToolButton** up;
-        const char* sliderName;
-        const char* labelName;
-        const char* downName;
-        const char* upName;
-        const char* caption;
-    };
-    const SliderInfo sliders[] = {
-        {&tbBrightness, &lblBrightness, &btnBrightnessDown, &btnBrightnessUp, "tbBrightness", "lblBrightness",
-         "btnBrightnessDown", "btnBrightnessUp", "Brightness: 0"},
-        {&tbContrast, &lblContrast, &btnContrastDown, &btnContrastUp, "tbContrast", "lblContrast",
-         "btnContrastDown", "btnContrastUp", "Contrast: 0"},
-        {&tbSaturation, &lblSaturation, &btnSaturationDown, &btnSaturationUp, "tbSaturation", "lblSaturation",
-         "btnSaturationDown", "btnSaturationUp", "Saturation: 0"},
-    };
-    for (const SliderInfo& s : sliders) {
-        *s.label = named(new QLabel(QString::fromLatin1(s.caption), Panel_Controls), s.labelName);
-        v->addWidget(*s.label);
-        auto* row = new QHBoxLayout;
-        *s.down = named(new QToolButton(Panel_Controls), s.downName);
-        (*s.down)->setText(QStringLiteral("-"));
-        (*s.down)->setAutoRaise(true);
-        *s.slider = named(new QSlider(Qt::Horizontal, Panel_Controls), s.sliderName);
-        (*s.slider)->setRange(-100, 100);
-        (*s.slider)->setValue(0);
-        (*s.slider)->setSingleStep(1);
-        (*s.slider)->setPageStep(1);
-        (*s.slider)->setTickInterval(20);
-        (*s.slider)->setTickPosition(QSlider::TicksBelow);
-        *s.up = named(new QToolButton(Panel_Controls), s.upName);
-        (*s.up)->setText(QStringLiteral("+"));
-        (*s.up)->setAutoRaise(true);
-        row->addWidget(*s.down);
-        row->addWidget(*s.slider, 1);
-        row->addWidget(*s.up);
-        v->addLayout(row);
-    }
-    connect(tbBrightness, &QSlider::valueChanged, this, [this] { guarded([&] { tbBrightnessChange(); }); });
-    connect(tbContrast, &QSlider::valueChanged, this, [this] { guarded([&] { tbContrastChange(); }); });
-    connect(tbSaturation, &QSlider::valueChanged, this, [this] { guarded([&] { tbSaturationChange(); }); });
-    connect(btnBrightnessDown, &QToolButton::clicked, this, [this] { btnBrightnessDownClick(); });
-    connect(btnBrightnessUp, &QToolButton::clicked, this, [this] { btnBrightnessUpClick(); });
-    connect(btnContrastDown, &QToolButton::clicked, this, [this] { btnContrastDownClick(); });
-    connect(btnContrastUp, &QToolButton::clicked, this, [this] { btnContrastUpClick(); });
-    connect(btnSaturationDown, &QToolButton::clicked, this, [this] { btnSaturationDownClick(); });
-    connect(btnSaturationUp, &QToolButton::clicked, this, [this] { btnSaturationUpClick(); });
+    FAdjustments->AddSliders(v);
 
     aDeleteObject = named(new QAction(QStringLiteral("Delete Object..."), this), "aDeleteObject");
     Btn_DeleteObject = named(new QPushButton(QStringLiteral("Delete Object..."), Panel_Controls), "Btn_DeleteObject");

@@ -4,6 +4,7 @@
 
 #include "app/Guarded.h"
 
+#include "adjust/AdjustmentPanel.h"
 #include "app/Document.h"
 #include "history/EditHistory.h"
 
@@ -30,7 +31,6 @@ void TfrmLumacet_Main::BuildEditHistory(QMenu* edit)
     std::sort(FPanelValues.begin(), FPanelValues.end(),
               [](const QWidget* a, const QWidget* b) { return a->objectName() < b->objectName(); });
     FHistory->Install(edit);
-    FHistory->WatchSliders({tbBrightness, tbContrast, tbSaturation});
     FHistory->Restart();
 }
 
@@ -42,7 +42,7 @@ EditState TfrmLumacet_Main::CaptureEditState(const EditState& earlier) const
     for (int i = 0; i < count; ++i)
         state.items.push_back(CaptureItem(*FImageObjects.Items(i), i, Image321->layers().at(i)->location(), earlier));
     state.selected = FSelectedLayer && FSelectedLayer->index() < count ? FSelectedLayer->index() : -1;
-    state.sliders = {tbBrightness->value(), tbContrast->value(), tbSaturation->value()};
+    state.sliders = FAdjustments->SliderPositions();
     state.counter = FDocument->changeCounter();
     state.apply = FDocument->modified();
     state.adjustmentUnsaved = FDocument->adjustmentUnsaved();
@@ -80,21 +80,10 @@ void TfrmLumacet_Main::RestoreEditState(const EditState& state, bool pictureChan
         layers.push_back(layer);
     }
 
-    QSlider* const sliders[] = {tbBrightness, tbContrast, tbSaturation};
-    QLabel* const labels[] = {lblBrightness, lblContrast, lblSaturation};
-    const char* const formats[] = {"Brightness: %d", "Contrast: %d", "Saturation: %d"};
-    bool slidersMoved = false;
-    for (int i = 0; i < 3; ++i) {
-        if (sliders[i]->value() == state.sliders[size_t(i)])
-            continue;
-        const QSignalBlocker block(sliders[i]);
-        sliders[i]->setValue(state.sliders[size_t(i)]);
-        labels[i]->setText(QString::asprintf(formats[i], sliders[i]->value()));
-        slidersMoved = true;
-    }
+    const bool slidersMoved = FAdjustments->RestoreSliders(state.sliders);
     if (slidersMoved || pictureChanged) {
-        ShowDerivedPicture();
-        ShowImageSize();
+        FAdjustments->ShowDerivedPicture();
+        FAdjustments->ShowImageSize();
     }
 
     if (state.selected >= 0 && state.selected < int(layers.size()))

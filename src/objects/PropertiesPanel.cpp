@@ -4,6 +4,7 @@
 #include "app/Lumacet_Main.h"
 
 #include "app/Common.h"
+#include "app/NamedControls.h"
 #include "platform/ColorBox.h"
 
 #include <QComboBox>
@@ -18,13 +19,6 @@
 #include <QToolButton>
 
 namespace {
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QComboBox* list(QWidget* parent, const char* name, const QStringList& items, int initial = 0)
 {

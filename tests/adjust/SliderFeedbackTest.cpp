@@ -48,10 +48,10 @@ TEST_F(SliderFeedbackTest, SaveDuringABackgroundPassWritesTheWholeDerive)
     ASSERT_FALSE(seen.isEmpty());
     ASSERT_LT(seen.height(), work.height());
     EXPECT_EQ(window->view()->bitmap().copy(seen), expected.copy(seen)) << "the rows in sight are shown at once";
-    ASSERT_FALSE(window->partialDerive().complete()) << "the rest is left to the background";
+    ASSERT_FALSE(window->adjustments().partialDerive().complete()) << "the rest is left to the background";
 
     click("btnApply");
-    EXPECT_TRUE(window->partialDerive().complete());
+    EXPECT_TRUE(window->adjustments().partialDerive().complete());
     EXPECT_EQ(window->view()->bitmap(), expected);
     const QImage saved = PictureIO::loadJpeg(path(QStringLiteral("large.jpg"))).picture;
     const QImage encodedWhole = PictureIO::decodeJpeg(PictureIO::encodeJpeg(expected), QStringLiteral("whole")).picture;
@@ -71,7 +71,7 @@ TEST_F(SliderFeedbackTest, ScrollingShowsDerivedPixels)
     ASSERT_EQ(seen.bottom(), work.height() - 1);
     const QImage screen = window->view()->grab(seen).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(screen, expected.copy(seen));
-    EXPECT_FALSE(window->partialDerive().complete()) << "rows never in sight are still left to the background";
+    EXPECT_FALSE(window->adjustments().partialDerive().complete()) << "rows never in sight are still left to the background";
 }
 
 TEST_F(SliderFeedbackTest, ZoomedOutViewIsDrawnFromTheWholeDerive)
@@ -81,7 +81,7 @@ TEST_F(SliderFeedbackTest, ZoomedOutViewIsDrawnFromTheWholeDerive)
     window->view()->setScale(0.5); // shows more rows than are in sight at actual size
     control<QSlider>("tbBrightness")->setValue(-40);
     window->view()->grab(); // the reduced copy is made from every pixel, derived or not
-    EXPECT_TRUE(window->partialDerive().complete());
+    EXPECT_TRUE(window->adjustments().partialDerive().complete());
     EXPECT_EQ(window->view()->bitmap(), WholeDerive(work, -40, 0, 0));
 }
 

@@ -2,6 +2,7 @@
 // Drives the real main window on the offscreen platform: controls are found by
 // their object names, message boxes and file dialogs are answered by script.
 #include "TestPictures.h"
+#include "adjust/AdjustmentPanel.h"
 #include "app/Document.h"
 #include "app/Lumacet_Main.h"
 #include "platform/ColorBox.h"

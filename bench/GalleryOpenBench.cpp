@@ -3,6 +3,7 @@
 // Baseline: BM_ShowWindowEmptyGallery, in the same run.
 // Target: BM_ShowWindowGallery2000 <= 1.2 x BM_ShowWindowEmptyGallery.
 #include "app/Lumacet_Main.h"
+#include "platform/LayeredView.h"
 #include "gallery/GalleryFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"

@@ -20,6 +20,7 @@
 #include "BenchClock.h"
 #include "BenchPictures.h"
 #include "app/Lumacet_Main.h"
+#include "objects/ObjectEditor.h"
 #include "platform/LayeredView.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
@@ -161,7 +162,7 @@ void BM_RepaintStripAmongObjects(benchmark::State& state)
         };
         for (int i = 0; i < 200; ++i) {
             window->findChild<QAbstractButton*>(QLatin1String(buttons[i % 8]))->click();
-            Layer* layer = window->selectedLayer();
+            Layer* layer = window->objects().selectedLayer();
             if (!layer) {
                 state.SkipWithError("an object button made no object");
                 return;

@@ -2,6 +2,7 @@
 // plus a small constant. Baseline: PictureIO::loadJpeg of the same file, in the same run.
 // Target: BM_OpenAndShowWindow <= BM_DecodeOnly + a few tens of milliseconds.
 #include "app/Lumacet_Main.h"
+#include "platform/LayeredView.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
 

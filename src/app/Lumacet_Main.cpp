@@ -1,14 +1,19 @@
-// The main window's life: creation, showing, the close question, closing
-// (window placement stored) and destruction.
+// The main window's life: the parts made and connected, showing, the close
+// question, closing (window placement stored) and destruction.
 #include "app/Lumacet_Main.h"
 
 #include "adjust/AdjustmentPanel.h"
 #include "app/Common.h"
 #include "app/Document.h"
 #include "app/Guarded.h"
+#include "app/NamedControls.h"
+#include "app/ObjectDefaults.h"
 #include "app/Settings.h"
+#include "gallery/PictureObjects.h"
 #include "history/EditHistory.h"
-#include "platform/ColorBox.h"
+#include "history/WindowState.h"
+#include "objects/ObjectEditor.h"
+#include "objects/PropertiesPanel.h"
 #include "platform/LumacetError.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -17,18 +22,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include "platform/FontComboBox.h"
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSpinBox>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
-
 
 namespace {
 const QString AppWindowKey = QStringLiteral("\\Software\\Tamsel\\Lumacet\\Notes\\AppWindow");
@@ -42,39 +40,7 @@ constexpr int SplitterMinSize = 2;
 
 TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent) : QMainWindow(parent)
 {
-    EditHistory::Host host;
-    host.capture = [this](const EditState& earlier) { return CaptureEditState(earlier); };
-    host.restore = [this](const EditState& state, bool pictureChanged) { RestoreEditState(state, pictureChanged); };
-    host.picture = [this]() -> QImage& { return FDocument->workBitmap(); };
-    host.guard = guarded;
-    FHistory = new EditHistory(std::move(host), this);
-    Document::Needs needs;
-    needs.finishDerive = [this] { FAdjustments->FinishDerivedPicture(); };
-    needs.mergeObjects = [this] { return MergeObjectsIntoImage(); };
-    needs.showWorkingPicture = [this] { FAdjustments->ShowWorkingPicture(); };
-    needs.adjustmentsSaved = [this] { FAdjustments->ResetAfterSave(); };
-    needs.showLoaded = [this](const QString& name) {
-        Edit_FileName->setText(name);
-        Edit_ImageWidth->setText(QString::number(FDocument->workBitmap().width()));
-        Edit_ImageHeight->setText(QString::number(FDocument->workBitmap().height()));
-        ShowPropertiesTab(TabSheet_Image);
-    };
-    needs.dropObjects = [this] { DropAllObjects(); };
-    needs.enableEditing = [this](bool enabled) { EnableToolButtons(enabled); };
-    needs.close = [this] { closeMainWindow(); };
-    FDocument = new Document(this, *FHistory, std::move(needs));
-    // Made before the controls and the view, so that it is released before them: its
-    // workers write into the view's picture.
-    Image321 = new LayeredView;
-    Panel_Controls = new QWidget;
-    FAdjustments = new AdjustmentPanel(Panel_Controls, Image321, *FDocument, *FHistory, this);
-    connect(FAdjustments, &AdjustmentPanel::imageSizeChanged, this, [this](QSize size) {
-        // The size fields follow the working picture once a picture is loaded.
-        if (Edit_FileName->text().isEmpty())
-            return;
-        Edit_ImageWidth->setText(QString::number(size.width()));
-        Edit_ImageHeight->setText(QString::number(size.height()));
-    });
+    CreateParts();
     BuildLayout();
     setAcceptDrops(true); // a JPEG dropped from the file manager opens as File > Open does
     FViewZoom = new ViewZoom(Image321, ScrollBox1, this);
@@ -92,13 +58,55 @@ TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent
 TfrmLumacet_Main::~TfrmLumacet_Main()
 {
     qApp->removeEventFilter(this);
-    // Layers call back into this window when painted; drop them before the objects go.
-    SelectObjectLayer(nullptr);
-    Image321->layers().clear();
-    FRubberBand = nullptr;
+    // Layers call back into the object editor when painted; drop them before the objects go.
+    FObjects->SelectObjectLayer(nullptr);
+    FObjects->RemoveAllLayers();
     // Destruction order: the seven defaults objects, then the objects, then the working picture.
     FDefaults.reset();
-    FImageObjects.Clear();
+    FObjects->imageObjects().Clear();
+}
+
+void TfrmLumacet_Main::CreateParts()
+{
+    // The parts are children made before the window's widgets, so they are released
+    // before them: the derive's workers write into the view's picture until then.
+    FDefaults = std::make_unique<ObjectDefaults>();
+    EditHistory::Host host;
+    host.capture = [this](const EditState& earlier) {
+        return CaptureEditState({*FDocument, *FAdjustments, *FObjects, *FProperties, *FPictures, *Image321}, earlier);
+    };
+    host.restore = [this](const EditState& state, bool pictureChanged) {
+        RestoreEditState({*FDocument, *FAdjustments, *FObjects, *FProperties, *FPictures, *Image321}, state, pictureChanged);
+    };
+    host.picture = [this]() -> QImage& { return FDocument->workBitmap(); };
+    host.guard = guarded;
+    FHistory = new EditHistory(std::move(host), this);
+
+    Document::Needs needs;
+    needs.finishDerive = [this] { FAdjustments->FinishDerivedPicture(); };
+    needs.mergeObjects = [this] { return FObjects->MergeObjectsIntoImage(); };
+    needs.showWorkingPicture = [this] { FAdjustments->ShowWorkingPicture(); };
+    needs.adjustmentsSaved = [this] { FAdjustments->ResetAfterSave(); };
+    needs.showLoaded = [this](const QString& name) { FProperties->ShowLoadedPicture(name, FDocument->workBitmap().size()); };
+    needs.dropObjects = [this] { FObjects->DropAllObjects(); };
+    needs.enableEditing = [this](bool enabled) { FObjects->EnableToolButtons(enabled); };
+    needs.close = [this] { closeMainWindow(); };
+    FDocument = new Document(this, *FHistory, std::move(needs));
+
+    Image321 = named(new LayeredView, "Image321");
+    Panel_Controls = named(new QWidget, "Panel_Controls");
+    FAdjustments = new AdjustmentPanel(Panel_Controls, Image321, *FDocument, *FHistory, this);
+
+    PropertiesPanel::Needs panelNeeds;
+    panelNeeds.selectedObject = [this] { return FObjects->SelectedObject(); };
+    panelNeeds.directionChanged = [this] { FObjects->BindPainter(FObjects->selectedLayer(), *FObjects->SelectedObject()); };
+    panelNeeds.repaint = [this] { Image321->invalidate(); };
+    FProperties = new PropertiesPanel(*FDefaults, *FHistory, std::move(panelNeeds), nullptr);
+    FObjects = new ObjectEditor(Panel_Controls, Image321, *FDocument, *FDefaults, *FProperties, *FHistory, this);
+    FPictures = new PictureObjects(Image321, *FObjects, *FProperties, *FDefaults, *FHistory, this);
+
+    connect(FAdjustments, &AdjustmentPanel::imageSizeChanged, FProperties, &PropertiesPanel::ShowImageSize);
+    connect(FProperties, &PropertiesPanel::openWidthChosen, FObjects, &ObjectEditor::SetOpenWidth);
 }
 
 void TfrmLumacet_Main::FormCreate(const QStringList& arguments)
@@ -109,17 +117,7 @@ void TfrmLumacet_Main::FormCreate(const QStringList& arguments)
     AppFolder = AddTrailingBackslash(QApplication::applicationDirPath());
     if (arguments.size() > 1)
         FDocument->SetFileName(arguments.at(1));
-
-    FImageObjects.Clear();
-    FDefaults = std::make_unique<ObjectDefaults>();
-    SpBtn_OpenBox->setProperty("Tag", FDefaults->box().FWidth);
-    SpBtn_OpenCircle->setProperty("Tag", FDefaults->circle().FWidth);
-
-    for (ColorBox* box : {ColorBox_ArrowFill, ColorBox_ArrowEdge, clrTextColor, ColorBox_BoxFill, ColorBox_BoxEdge,
-                          ColorBox_CircleFill, ColorBox_CircleEdge, ColorBox_LineFill, ColorBox_LineEdge,
-                          clrGridLineColor, clrGridHeadingColor})
-        ScaleColorBoxItemHeight(box);
-
+    FProperties->ScaleColorBoxes();
     ReadWindowPlacement();
 }
 
@@ -187,27 +185,23 @@ void TfrmLumacet_Main::FormShow()
     QString failure;
     QStringList settingsProblems;
     try {
-        ShowPropertiesTab(nullptr);
+        FProperties->ShowPropertiesTab(nullptr);
         {
             Registry registry; // released (and missing values written) whatever happens
             FDefaults->LoadAnnotationDefaults(registry, settingsProblems);
         }
-        {
-            // Written by the program, not the user: the sizing timer must not start.
-            FlagHold hold(tmrImageObjectSizingTag);
-            spinImageObjectWidth->setValue(FDefaults->bitmap().FDimW);
-            spinImageObjectHeight->setValue(FDefaults->bitmap().FDimH);
-        }
+        FPictures->ShowDefaultSize();
         switch (FSavedWindowState) {
         case 1: setWindowState(Qt::WindowMinimized); break;
         case 2: setWindowState(Qt::WindowMaximized); break;
         default: break;
         }
-        SetControlsFromDefaults();
-        FillGallery();
+        FProperties->SetControlsFromDefaults();
+        FObjects->SetControlsFromDefaults();
+        FPictures->FillGallery();
         if (!FDocument->fileName().isEmpty())
             FDocument->OpenFile(FDocument->fileName());
-        Panel_PropertiesResize();
+        FProperties->Panel_PropertiesResize();
     } catch (const std::exception&) {
         failure = CaughtErrorMessage();
     }
@@ -238,50 +232,13 @@ void TfrmLumacet_Main::closeEvent(QCloseEvent* event)
 void TfrmLumacet_Main::FormClose()
 {
     Registry registry;
-    StoreAnnotationDefaults(registry);
+    FDefaults->StoreAnnotationDefaults(registry, [this](AnnotationDefaultValues& values) {
+        FProperties->ShownValues(values);
+        values.boxWidth = FObjects->OpenWidth(okBox); // the last open width, not the list
+        values.circleWidth = FObjects->OpenWidth(okCircle);
+    });
     WriteWindowPlacement(registry);
     registry.Flush();
-}
-
-void TfrmLumacet_Main::StoreAnnotationDefaults(Registry& registry)
-{
-    FDefaults->StoreAnnotationDefaults(registry, [this](AnnotationDefaultValues& v) {
-        v.arrowFillColor = qint32(ColorBox_ArrowFill->selected());
-        v.arrowEdgeColor = qint32(ColorBox_ArrowEdge->selected());
-        v.arrowWidth = Combo_ArrowWidth->currentIndex() + 1;
-        v.arrowDirection = Combo_ArrowDirection->currentIndex();
-        v.arrowHeadSize = cmbArrowHeadSize->currentIndex();
-
-        v.boxFillColor = qint32(ColorBox_BoxFill->selected());
-        v.boxEdgeColor = qint32(ColorBox_BoxEdge->selected());
-        v.boxWidth = SpBtn_OpenBox->property("Tag").toInt(); // the last open width, not the list
-        v.circleFillColor = qint32(ColorBox_CircleFill->selected());
-        v.circleEdgeColor = qint32(ColorBox_CircleEdge->selected());
-        v.circleWidth = SpBtn_OpenCircle->property("Tag").toInt();
-
-        v.textColor = qint32(clrTextColor->selected());
-        v.textBkColor = qint32(clrTextBkColor->selected());
-        v.textOutlineColor = qint32(clrTextOutlineColor->selected());
-        // A font that is not installed here keeps its stored name for a machine that has it.
-        if (JvFontCombo->currentIndex() >= 0)
-            v.textFont = JvFontCombo->currentText();
-        bool ok = false;
-        const int size = Combo_FontSize->currentText().toInt(&ok);
-        if (ok)
-            v.textSize = size;
-
-        v.lineFillColor = qint32(ColorBox_LineFill->selected());
-        v.lineEdgeColor = qint32(ColorBox_LineEdge->selected());
-        v.lineWidth = Combo_LineWidth->currentIndex() + 1;
-        v.lineDirection = Combo_LineDirection->currentIndex();
-
-        v.gridDimensions = cmbGridDimensions->currentIndex() + 2;
-        v.gridLineColor = qint32(clrGridLineColor->selected());
-        v.gridLineWidth = cmbGridLineWidth->currentIndex() + 1;
-        v.gridHeadingStyleRows = cmbRowHeadings->currentIndex();
-        v.gridHeadingStyleColumns = cmbColumnHeadings->currentIndex();
-        v.gridHeadingColor = qint32(clrGridHeadingColor->selected());
-    });
 }
 
 void TfrmLumacet_Main::WriteWindowPlacement(Registry& registry)
@@ -311,16 +268,6 @@ void TfrmLumacet_Main::closeMainWindow()
         QTimer::singleShot(0, this, [this] { close(); });
     else
         close();
-}
-
-void TfrmLumacet_Main::EnableToolButtons(bool enabled)
-{
-    SpBtn_ArrowUR->setEnabled(enabled);
-    const bool first = SpBtn_ArrowUR->isEnabled();
-    for (QToolButton* b : {SpBtn_ArrowUL, SpBtn_ArrowDL, SpBtn_ArrowDR, SpBtn_LineHorz, SpBtn_LineVert, SpBtn_LineUp,
-                           SpBtn_LineDown, SpBtn_OpenBox, SpBtn_ClosedBox, SpBtn_OpenCircle, SpBtn_ClosedCircle,
-                           SpBtn_Text, SpBtn_Grid})
-        b->setEnabled(first);
 }
 
 bool TfrmLumacet_Main::event(QEvent* event)
@@ -360,7 +307,7 @@ bool TfrmLumacet_Main::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && FSelectedLayer && widget
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && FObjects->selectedLayer() && widget
             && widget->window() == this) {
             event->ignore();
             return true;

@@ -1,9 +1,13 @@
 // Picture objects: the gallery's handlers on the main window, the creation of a
 // picture object from the selected thumbnail, its painter, and the size fields with
 // their half-second timer.
-#include "app/Lumacet_Main.h"
+#include "gallery/PictureObjects.h"
 
 #include "app/Guarded.h"
+#include "app/NamedControls.h"
+#include "app/ObjectDefaults.h"
+#include "objects/ObjectEditor.h"
+#include "objects/PropertiesPanel.h"
 
 #include "gallery/GalleryFiles.h"
 #include "gallery/GalleryView.h"
@@ -14,22 +18,13 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSpinBox>
+#include <QBoxLayout>
+#include <QLabel>
 #include <QTimer>
 
 namespace {
 
 constexpr int SizingDelayMs = 500;
-
-// A size field's value; text that is not a whole number counts as 0.
-int FieldValue(const QSpinBox* field)
-{
-    bool ok = false;
-    const int value = field->cleanText().trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 
 // Hands the drag events of the picture view to the main window's handlers.
 class DropFilter : public QObject {
@@ -70,19 +65,34 @@ private:
 
 } // namespace
 
-void TfrmLumacet_Main::BuildPictureObjects()
+PictureObjects::PictureObjects(LayeredView* view, ObjectEditor& objects, PropertiesPanel& properties,
+                               ObjectDefaults& defaults, EditHistory& history, QObject* parent)
+    : QObject(parent), Image321(view), m_objects(objects), m_properties(properties), m_defaults(defaults),
+      m_history(history)
 {
     tmrImageObjectSizing = new QTimer(this);
     tmrImageObjectSizing->setObjectName(QStringLiteral("tmrImageObjectSizing"));
     tmrImageObjectSizing->setInterval(SizingDelayMs);
-    tmrImageObjectSizingTag = 0;
     connect(tmrImageObjectSizing, &QTimer::timeout, this, [this] { guarded([&] { tmrImageObjectSizingTimer(); }); });
-    // Every change of the text counts, also one that leaves no number in it (the spin
-    // box itself reports only changes of its value).
-    connect(spinImageObjectWidth->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
-            [this] { spinImageObjectWidthChange(); });
-    connect(spinImageObjectHeight->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
-            [this] { spinImageObjectHeightChange(); });
+    // Every change of the text counts, also one that leaves no number in it.
+    connect(&m_properties, &PropertiesPanel::imageObjectSizeEdited, this, [this] { spinImageObjectWidthChange(); });
+    m_objects.SetPicturePainter([this](Layer& l, QImage& b, const QRectF& r) { PaintPictureLayer(l, b, r); });
+}
+
+QWidget* PictureObjects::BuildGalleryPanel()
+{
+    auto* pnlObjects = named(new QWidget, "pnlObjects");
+    pnlObjects->setMinimumWidth(2);
+    auto* v = new QVBoxLayout(pnlObjects);
+    v->setContentsMargins(2, 2, 2, 2);
+    auto* label = named(new QLabel(QStringLiteral("Image Objects"), pnlObjects), "lblImageObjects");
+    label->setAlignment(Qt::AlignCenter);
+    QFont f = label->font();
+    f.setUnderline(true);
+    label->setFont(f);
+    v->addWidget(label);
+    ImageEnMView1 = named(new GalleryView(pnlObjects), "ImageEnMView1");
+    v->addWidget(ImageEnMView1, 1);
 
     ImageEnMView1->setOnDoubleClick([this] { guarded([&] { ImageEnMView1DblClick(); }); });
     ImageEnMView1->setOnMouseMove([this](Qt::MouseButtons buttons) { ImageEnMView1MouseMove(buttons); });
@@ -91,14 +101,28 @@ void TfrmLumacet_Main::BuildPictureObjects()
     Image321->installEventFilter(new DropFilter(
         Image321, [this](QObject* source) { return Image321DragOver(source); },
         [this](QObject* source) { guarded([&] { Image321DragDrop(source); }); }));
+    return pnlObjects;
 }
 
-void TfrmLumacet_Main::FillGallery()
+void PictureObjects::ShowDefaultSize()
+{
+    ProgramWrites([&] { m_properties.ShowImageObjectSize(m_defaults.bitmap().FDimW, m_defaults.bitmap().FDimH); });
+}
+
+void PictureObjects::ProgramWrites(const std::function<void()>& write)
+{
+    FlagHold hold(tmrImageObjectSizingTag);
+    write();
+}
+
+void PictureObjects::StopSizing() { tmrImageObjectSizing->stop(); }
+
+void PictureObjects::FillGallery()
 {
     ImageEnMView1->fill(GalleryFolder());
 }
 
-void TfrmLumacet_Main::ImageEnMView1DblClick()
+void PictureObjects::ImageEnMView1DblClick()
 {
     const QString path = ImageEnMView1->selectedPath();
     if (path.isEmpty())
@@ -106,75 +130,69 @@ void TfrmLumacet_Main::ImageEnMView1DblClick()
     // A file that cannot be read stops here, before anything is created; the error
     // names the file.
     const QImage picture = LoadGalleryPicture(path);
-    auto object = std::make_unique<TImageBitmap>(&picture, clWhite, FDefaults->bitmap().FDimW, FDefaults->bitmap().FDimH);
-    BitmapLayer* layer = NewPictureLayer(object->FDimW, object->FDimH);
-    AddNewObject(std::move(object), layer);
+    auto object = std::make_unique<TImageBitmap>(&picture, clWhite, m_defaults.bitmap().FDimW, m_defaults.bitmap().FDimH);
+    BitmapLayer* layer = m_objects.NewPictureLayer(object->FDimW, object->FDimH);
+    m_objects.AddNewObject(std::move(object), layer);
     // Gives the layer its image and the size fields and remembered size the new size.
     QImage none;
     PaintPictureLayer(*layer, none, layer->location());
 }
 
-void TfrmLumacet_Main::ImageEnMView1MouseMove(Qt::MouseButtons buttons)
+void PictureObjects::ImageEnMView1MouseMove(Qt::MouseButtons buttons)
 {
     if (buttons & Qt::LeftButton)
         ImageEnMView1->startGalleryDrag();
 }
 
-void TfrmLumacet_Main::ImageEnMView1EndDrag()
+void PictureObjects::ImageEnMView1EndDrag()
 {
     ImageEnMView1->endDragState();
 }
 
-bool TfrmLumacet_Main::Image321DragOver(QObject* source)
+bool PictureObjects::Image321DragOver(QObject* source)
 {
     return source != nullptr && source == ImageEnMView1;
 }
 
-void TfrmLumacet_Main::Image321DragDrop(QObject* source)
+void PictureObjects::Image321DragDrop(QObject* source)
 {
     // Where it is dropped plays no part: the picture is placed as a double-click places it.
     if (Image321DragOver(source) && !ImageEnMView1->selectedPath().isEmpty())
         ImageEnMView1DblClick();
 }
 
-void TfrmLumacet_Main::PaintPictureLayer(Layer& layer, QImage&, const QRectF&)
+void PictureObjects::PaintPictureLayer(Layer& layer, QImage&, const QRectF&)
 {
     if (layer.type() != Layer::Type::Bitmap)
         return;
-    TImageObject* object = ObjectOfLayer(&layer);
+    TImageObject* object = m_objects.ObjectOfLayer(&layer);
     if (!object || object->FKind != okBitmap)
         return;
-    if (&layer == FSelectedLayer) {
+    if (&layer == m_objects.selectedLayer()) {
         const QRectF r = layer.location();
         const int w = nearestCoordinate(r.width()), h = nearestCoordinate(r.height());
-        const bool resized = w != FDefaults->bitmap().FDimW || h != FDefaults->bitmap().FDimH;
-        FDefaults->bitmap().FDimW = w;
-        FDefaults->bitmap().FDimH = h;
+        const bool resized = w != m_defaults.bitmap().FDimW || h != m_defaults.bitmap().FDimH;
+        m_defaults.bitmap().FDimW = w;
+        m_defaults.bitmap().FDimH = h;
         // Any repaint of the view paints this layer: the fields are written when the
         // object has a new size, or when they show another size and the user is not
         // typing one, so that a repaint never overwrites a size being typed.
-        const bool fieldsDiffer = FieldValue(spinImageObjectWidth) != w || FieldValue(spinImageObjectHeight) != h;
+        const bool fieldsDiffer = m_properties.ImageObjectSizeFields() != QSize(w, h);
         if (resized || (fieldsDiffer && !tmrImageObjectSizing->isActive())) {
             // The fields follow the object; their change handlers must not start the timer.
-            tmrImageObjectSizingTag = 1;
-            try {
-                spinImageObjectWidth->setValue(w);
-                spinImageObjectHeight->setValue(h);
+            ProgramWrites([&] {
+                m_properties.ShowImageObjectSize(w, h);
                 // The spin box writes its edit field quietly; the change still counts,
                 // and a change by the program ends a pending period.
                 spinImageObjectWidthChange();
                 spinImageObjectHeightChange();
-            } catch (...) {
-                tmrImageObjectSizingTag = 0;
-                throw;
-            }
-            tmrImageObjectSizingTag = 0;
+            });
         }
     }
     FPictureLayerImages.renew(static_cast<BitmapLayer&>(layer), static_cast<const TImageBitmap&>(*object));
 }
 
-void TfrmLumacet_Main::spinImageObjectWidthChange()
+void PictureObjects::spinImageObjectWidthChange()
 {
     // Each change by the user restarts the period; a change by the program ends it.
     tmrImageObjectSizing->stop();
@@ -182,24 +200,26 @@ void TfrmLumacet_Main::spinImageObjectWidthChange()
         tmrImageObjectSizing->start();
 }
 
-void TfrmLumacet_Main::spinImageObjectHeightChange()
+void PictureObjects::spinImageObjectHeightChange()
 {
     spinImageObjectWidthChange();
 }
 
-void TfrmLumacet_Main::tmrImageObjectSizingTimer()
+void PictureObjects::tmrImageObjectSizingTimer()
 {
     tmrImageObjectSizing->stop();
-    TImageObject* object = SelectedObject();
-    if (!FSelectedLayer || !object || object->FKind != okBitmap)
+    TImageObject* object = m_objects.SelectedObject();
+    Layer* selected = m_objects.selectedLayer();
+    if (!selected || !object || object->FKind != okBitmap)
         return;
-    const int w = FieldValue(spinImageObjectWidth), h = FieldValue(spinImageObjectHeight);
+    const QSize typed = m_properties.ImageObjectSizeFields();
+    const int w = typed.width(), h = typed.height();
     if (w <= 0 || h <= 0)
         return;
-    FDefaults->bitmap().FDimH = object->FDimH = h;
-    FDefaults->bitmap().FDimW = object->FDimW = w;
-    const QRectF r = FSelectedLayer->location();
-    FSelectedLayer->setLocation(QRectF(r.left(), r.top(), w, h));
-    AttachRubberBand(FSelectedLayer); // the frame takes the new size
-    FHistory->Record(QStringLiteral("Resize %1"));
+    m_defaults.bitmap().FDimH = object->FDimH = h;
+    m_defaults.bitmap().FDimW = object->FDimW = w;
+    const QRectF r = selected->location();
+    selected->setLocation(QRectF(r.left(), r.top(), w, h));
+    m_objects.AttachRubberBand(selected); // the frame takes the new size
+    m_history.Record(QStringLiteral("Resize %1"));
 }

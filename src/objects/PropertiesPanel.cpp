@@ -1,14 +1,16 @@
 // The properties panel: one tab per kind of object. While an object of the tab's
 // kind is selected its controls edit that object; at all times they hold the
 // properties of the next new object of the kind.
-#include "app/Lumacet_Main.h"
+#include "objects/PropertiesPanel.h"
 
 #include "app/Common.h"
+#include "app/ObjectDefaults.h"
 #include "app/NamedControls.h"
 #include "platform/ColorBox.h"
 
 #include <QComboBox>
 #include "platform/FontComboBox.h"
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,7 +63,19 @@ void setIndex(QComboBox* c, int index) { c->setCurrentIndex(index >= 0 && index 
 
 } // namespace
 
-QWidget* TfrmLumacet_Main::BuildPropertiesPanel()
+PropertiesPanel::PropertiesPanel(ObjectDefaults& defaults, EditHistory& history, Needs needs, QWidget* parent)
+    : QWidget(parent), m_defaults(defaults), m_history(history), m_needs(std::move(needs))
+{
+    setObjectName(QStringLiteral("Panel_Properties"));
+    setFixedHeight(105);
+    // The tabs may be wider than a small window: they are cut, not the window widened.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(BuildTabs());
+}
+
+QWidget* PropertiesPanel::BuildTabs()
 {
     PageControl1 = named(new QTabWidget, "PageControl1");
     auto tab = [this](QWidget*& field, const char* name, const QString& caption) {
@@ -200,7 +214,7 @@ QWidget* TfrmLumacet_Main::BuildPropertiesPanel()
     return PageControl1;
 }
 
-QWidget* TfrmLumacet_Main::TabOfKind(TImageObjectKind kind) const
+QWidget* PropertiesPanel::TabOfKind(TImageObjectKind kind) const
 {
     switch (kind) {
     case okArrow: return TabSheet_Arrow;
@@ -214,7 +228,7 @@ QWidget* TfrmLumacet_Main::TabOfKind(TImageObjectKind kind) const
     return nullptr;
 }
 
-void TfrmLumacet_Main::ShowPropertiesTab(QWidget* tab)
+void PropertiesPanel::ShowPropertiesTab(QWidget* tab)
 {
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->setTabVisible(i, false);
@@ -225,7 +239,32 @@ void TfrmLumacet_Main::ShowPropertiesTab(QWidget* tab)
     PageControl1->setCurrentWidget(tab);
 }
 
-void TfrmLumacet_Main::Panel_PropertiesResize()
+void PropertiesPanel::ShowLoadedPicture(const QString& name, QSize size)
+{
+    Edit_FileName->setText(name);
+    Edit_ImageWidth->setText(QString::number(size.width()));
+    Edit_ImageHeight->setText(QString::number(size.height()));
+    ShowPropertiesTab(TabSheet_Image);
+}
+
+void PropertiesPanel::ShowImageSize(QSize size)
+{
+    // The size fields follow the working picture once a picture is loaded.
+    if (Edit_FileName->text().isEmpty())
+        return;
+    Edit_ImageWidth->setText(QString::number(size.width()));
+    Edit_ImageHeight->setText(QString::number(size.height()));
+}
+
+void PropertiesPanel::ScaleColorBoxes()
+{
+    for (ColorBox* box : {ColorBox_ArrowFill, ColorBox_ArrowEdge, clrTextColor, ColorBox_BoxFill, ColorBox_BoxEdge,
+                          ColorBox_CircleFill, ColorBox_CircleEdge, ColorBox_LineFill, ColorBox_LineEdge,
+                          clrGridLineColor, clrGridHeadingColor})
+        ScaleColorBoxItemHeight(box);
+}
+
+void PropertiesPanel::Panel_PropertiesResize()
 {
     // The layout keeps the rule on every resize; this applies it at once, before the
     // next layout pass.
@@ -234,7 +273,7 @@ void TfrmLumacet_Main::Panel_PropertiesResize()
         Edit_FileName->resize(width, Edit_FileName->height());
 }
 
-void TfrmLumacet_Main::LoadPanelFromObject(const TImageObject& object)
+void PropertiesPanel::LoadPanelFromObject(const TImageObject& object)
 {
     // Loading shows the object; it must not write back into it.
     const QSignalBlocker blockers[] = {
@@ -292,16 +331,14 @@ void TfrmLumacet_Main::LoadPanelFromObject(const TImageObject& object)
     }
 }
 
-void TfrmLumacet_Main::SetControlsFromDefaults()
+void PropertiesPanel::SetControlsFromDefaults()
 {
     // The defaults objects load the panel the way a selected object does; the two
-    // text colour boxes and the open-shape widths are the defaults' own.
+    // text colour boxes are the defaults' own.
     for (const TImageObject* defaults : std::initializer_list<const TImageObject*>{
-             &FDefaults->arrow(), &FDefaults->box(), &FDefaults->circle(), &FDefaults->line(),
-             &FDefaults->text(), &FDefaults->grid()})
+             &m_defaults.arrow(), &m_defaults.box(), &m_defaults.circle(), &m_defaults.line(),
+             &m_defaults.text(), &m_defaults.grid()})
         LoadPanelFromObject(*defaults);
-    SpBtn_OpenBox->setProperty("Tag", FDefaults->box().FWidth);
-    SpBtn_OpenCircle->setProperty("Tag", FDefaults->circle().FWidth);
-    clrTextBkColor->setSelected(FDefaults->text().FBkColor);
-    clrTextOutlineColor->setSelected(FDefaults->text().FOutlineColor);
+    clrTextBkColor->setSelected(m_defaults.text().FBkColor);
+    clrTextOutlineColor->setSelected(m_defaults.text().FOutlineColor);
 }

@@ -1,7 +1,9 @@
 // The painters of the object layers: each finds its object through the layer's
 // index, remembers the painted size for the next new object of its kind, and
 // draws the shape through the shared drawing routines.
-#include "app/Lumacet_Main.h"
+#include "objects/ObjectEditor.h"
+
+#include "app/ObjectDefaults.h"
 
 #include "render/GridPainting.h"
 #include "render/Rounding.h"
@@ -37,27 +39,27 @@ QPoint BufferOffset(const Layer& layer, const QRectF& location)
 }
 } // namespace
 
-void TfrmLumacet_Main::PaintArrow(Layer& layer, QImage& buffer, const QRectF& location, int direction)
+void ObjectEditor::PaintArrow(Layer& layer, QImage& buffer, const QRectF& location, int direction)
 {
     if (!IsPositioned(layer))
         return;
     auto* arrow = ObjectAt<TImageArrow>(FImageObjects, layer, okArrow);
     if (!arrow)
         return;
-    FDefaults->arrow().FDimW = int(nearest(location.width()));
-    FDefaults->arrow().FDimH = int(nearest(location.height()));
+    m_defaults.arrow().FDimW = int(nearest(location.width()));
+    m_defaults.arrow().FDimH = int(nearest(location.height()));
     if (buffer.isNull()) // a repaint that cannot show the arrow: the note above is all
         return;
     DrawArrow(buffer, layer.location(), direction, arrow->FWidth, arrow->FHeadSize, colorToARGB(arrow->FEdgeColor),
               colorToARGB(arrow->FFillColor), BufferOffset(layer, location));
 }
 
-void TfrmLumacet_Main::PaintArrowUpRight(Layer& l, QImage& b, const QRectF& r) { PaintArrow(l, b, r, 0); }
-void TfrmLumacet_Main::PaintArrowUpLeft(Layer& l, QImage& b, const QRectF& r) { PaintArrow(l, b, r, 1); }
-void TfrmLumacet_Main::PaintArrowDownLeft(Layer& l, QImage& b, const QRectF& r) { PaintArrow(l, b, r, 2); }
-void TfrmLumacet_Main::PaintArrowDownRight(Layer& l, QImage& b, const QRectF& r) { PaintArrow(l, b, r, 3); }
+void ObjectEditor::PaintArrowUpRight(Layer& l, QImage& b, const QRectF& r) { PaintArrow(l, b, r, 0); }
+void ObjectEditor::PaintArrowUpLeft(Layer& l, QImage& b, const QRectF& r) { PaintArrow(l, b, r, 1); }
+void ObjectEditor::PaintArrowDownLeft(Layer& l, QImage& b, const QRectF& r) { PaintArrow(l, b, r, 2); }
+void ObjectEditor::PaintArrowDownRight(Layer& l, QImage& b, const QRectF& r) { PaintArrow(l, b, r, 3); }
 
-void TfrmLumacet_Main::PaintLine(Layer& layer, QImage& buffer, const QRectF& location, int direction)
+void ObjectEditor::PaintLine(Layer& layer, QImage& buffer, const QRectF& location, int direction)
 {
     if (!IsPositioned(layer))
         return;
@@ -65,9 +67,9 @@ void TfrmLumacet_Main::PaintLine(Layer& layer, QImage& buffer, const QRectF& loc
     if (!line)
         return;
     if (direction != 1)
-        FDefaults->line().FDimW = int(nearest(location.width()));
+        m_defaults.line().FDimW = int(nearest(location.width()));
     if (direction != 0)
-        FDefaults->line().FDimH = int(nearest(location.height()));
+        m_defaults.line().FDimH = int(nearest(location.height()));
     if (!buffer.isNull())
         DrawLine(buffer, layer.location(), direction, line->FWidth, colorToARGB(line->FEdgeColor),
                  colorToARGB(line->FFillColor), BufferOffset(layer, location));
@@ -92,12 +94,12 @@ void TfrmLumacet_Main::PaintLine(Layer& layer, QImage& buffer, const QRectF& loc
     }
 }
 
-void TfrmLumacet_Main::PaintLineHorizontal(Layer& l, QImage& b, const QRectF& r) { PaintLine(l, b, r, 0); }
-void TfrmLumacet_Main::PaintLineVertical(Layer& l, QImage& b, const QRectF& r) { PaintLine(l, b, r, 1); }
-void TfrmLumacet_Main::PaintLineDiagonalUp(Layer& l, QImage& b, const QRectF& r) { PaintLine(l, b, r, 2); }
-void TfrmLumacet_Main::PaintLineDiagonalDown(Layer& l, QImage& b, const QRectF& r) { PaintLine(l, b, r, 3); }
+void ObjectEditor::PaintLineHorizontal(Layer& l, QImage& b, const QRectF& r) { PaintLine(l, b, r, 0); }
+void ObjectEditor::PaintLineVertical(Layer& l, QImage& b, const QRectF& r) { PaintLine(l, b, r, 1); }
+void ObjectEditor::PaintLineDiagonalUp(Layer& l, QImage& b, const QRectF& r) { PaintLine(l, b, r, 2); }
+void ObjectEditor::PaintLineDiagonalDown(Layer& l, QImage& b, const QRectF& r) { PaintLine(l, b, r, 3); }
 
-void TfrmLumacet_Main::PaintShape(Layer& layer, QImage& buffer, const QRectF& location, TImageObjectKind kind,
+void ObjectEditor::PaintShape(Layer& layer, QImage& buffer, const QRectF& location, TImageObjectKind kind,
                                   TImageShape& defaults)
 {
     if (!IsPositioned(layer))
@@ -116,10 +118,10 @@ void TfrmLumacet_Main::PaintShape(Layer& layer, QImage& buffer, const QRectF& lo
         DrawCircle(buffer, layer.location(), shape->FWidth, edge, fill, BufferOffset(layer, location));
 }
 
-void TfrmLumacet_Main::PaintBox(Layer& l, QImage& b, const QRectF& r) { PaintShape(l, b, r, okBox, FDefaults->box()); }
-void TfrmLumacet_Main::PaintCircle(Layer& l, QImage& b, const QRectF& r) { PaintShape(l, b, r, okCircle, FDefaults->circle()); }
+void ObjectEditor::PaintBox(Layer& l, QImage& b, const QRectF& r) { PaintShape(l, b, r, okBox, m_defaults.box()); }
+void ObjectEditor::PaintCircle(Layer& l, QImage& b, const QRectF& r) { PaintShape(l, b, r, okCircle, m_defaults.circle()); }
 
-void TfrmLumacet_Main::PaintText(Layer& layer, QImage& buffer, const QRectF& location)
+void ObjectEditor::PaintText(Layer& layer, QImage& buffer, const QRectF& location)
 {
     if (!IsPositioned(layer))
         return;
@@ -141,7 +143,7 @@ void TfrmLumacet_Main::PaintText(Layer& layer, QImage& buffer, const QRectF& loc
     }
 }
 
-void TfrmLumacet_Main::PaintGrid(Layer& layer, QImage& buffer, const QRectF& location)
+void ObjectEditor::PaintGrid(Layer& layer, QImage& buffer, const QRectF& location)
 {
     if (!IsPositioned(layer))
         return;

@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, AfterApplyASliderMoveKeepsTheMergedPicture)
     const QString file = writeJpeg(QStringLiteral("a.jpg"), 400, 300);
     open(file);
     click("SpBtn_ClosedBox");
-    const QPointF inside = window->selectedLayer()->location().center();
+    const QPointF inside = window->objects().selectedLayer()->location().center();
     click("btnApply");
     const QRgb merged = window->view()->bitmap().pixel(inside.toPoint());
     control<QSlider>("tbContrast")->setValue(1);

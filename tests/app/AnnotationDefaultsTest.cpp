@@ -157,8 +157,8 @@ TEST_F(MainWindowTest, AnnotationDefaultsStoredValuesReachPanelAndObjects)
              EXPECT_EQ(control<QComboBox>("Combo_BoxLineWidth")->currentText(), QStringLiteral("7"));
              click("SpBtn_ClosedBox");
              click("SpBtn_OpenBox");
-             ASSERT_EQ(window->imageObjects().Count(), 2);
-             EXPECT_EQ(static_cast<TImageShape*>(window->imageObjects().Items(1))->FWidth, 7);
+             ASSERT_EQ(window->objects().imageObjects().Count(), 2);
+             EXPECT_EQ(static_cast<TImageShape*>(window->objects().imageObjects().Items(1))->FWidth, 7);
          },
          {{"Boxes", "Width", 7}}},
         {"ellipse width 0 is the open width", {{"Circles", "Width", 0}},

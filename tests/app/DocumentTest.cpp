@@ -261,14 +261,14 @@ TEST_F(MainWindowTest, OpenWithPendingChangesAnsweredNoDropsObjectsAndLoads)
     const QString second = writeJpeg(QStringLiteral("second.jpg"), 100, 90);
     open(first);
     click("SpBtn_ArrowUR");
-    ASSERT_EQ(window->imageObjects().Count(), 1);
+    ASSERT_EQ(window->objects().imageObjects().Count(), 1);
     answers = {msg::No};
     SetFileDialogScript([&](bool save, const QString&) {
         EXPECT_FALSE(save);
         return second;
     });
     window->findChild<QAction*>(QStringLiteral("mnuOpen"))->trigger();
-    EXPECT_EQ(window->imageObjects().Count(), 0);
+    EXPECT_EQ(window->objects().imageObjects().Count(), 0);
     EXPECT_EQ(window->view()->layers().count(), 0);
     EXPECT_EQ(window->document().fileName(), second);
     EXPECT_EQ(window->view()->bitmap().size(), QSize(100, 90));
@@ -365,11 +365,11 @@ TEST_F(MainWindowTest, AnnotationsMergedByAFailedSaveSurviveLaterAdjustments)
 {
     open(writeJpeg(QStringLiteral("a.jpg"), 400, 300));
     click("SpBtn_ClosedBox");
-    window->rubberBand()->setLocation(QRectF(100, 100, 80, 60));
+    window->objects().rubberBand()->setLocation(QRectF(100, 100, 80, 60));
     SetFileDialogScript([&](bool, const QString&) { return path(QStringLiteral("no/such/folder/x.jpg")); });
     window->findChild<QAction*>(QStringLiteral("mnuSaveAs"))->trigger();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(window->imageObjects().Count(), 0);
+    EXPECT_EQ(window->objects().imageObjects().Count(), 0);
     EXPECT_TRUE(applyEnabled());
     const QRgb merged = window->view()->bitmap().pixel(140, 130);
     control<QSlider>("tbContrast")->setValue(1);

@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, HighDpiSaveKeepsPicturePixels)
     // A rectangle, dragged by its inside.
     pickColor(control<ColorBox>("ColorBox_BoxFill"), clRed);
     click("SpBtn_ClosedBox");
-    Layer* box = window->selectedLayer();
+    Layer* box = window->objects().selectedLayer();
     ASSERT_NE(box, nullptr);
     const QRectF boxStart = box->location();
     drag(view, boxStart.center().toPoint(), QPoint(100, 60));
@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, HighDpiSaveKeepsPicturePixels)
     // An ellipse, grown by its bottom-right handle.
     pickColor(control<ColorBox>("ColorBox_CircleFill"), clBlue);
     click("SpBtn_ClosedCircle");
-    Layer* circle = window->selectedLayer();
+    Layer* circle = window->objects().selectedLayer();
     ASSERT_NE(circle, nullptr);
     const QRectF circleStart = circle->location();
     drag(view, circleStart.bottomRight().toPoint() - QPoint(1, 1), QPoint(30, 20));
@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, HighDpiSaveKeepsPicturePixels)
 
     // A text label, moved below the ellipse.
     click("SpBtn_Text");
-    Layer* text = window->selectedLayer();
+    Layer* text = window->objects().selectedLayer();
     ASSERT_NE(text, nullptr);
     const QRectF textStart = text->location();
     drag(view, textStart.center().toPoint(), QPoint(20, 150));
@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, HighDpiSaveKeepsPicturePixels)
     // A click on the rectangle selects it.
     const QPoint onBox = box->location().center().toPoint();
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, onBox);
-    EXPECT_EQ(window->selectedLayer(), box);
+    EXPECT_EQ(window->objects().selectedLayer(), box);
 
     const QRectF boxAt = box->location(), circleAt = circle->location();
     click("btnApply");

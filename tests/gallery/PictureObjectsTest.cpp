@@ -74,7 +74,7 @@ protected:
 
     bool waitForSizingTimer() { return QTest::qWaitFor([&] { return !sizingTimer()->isActive(); }, 5000); }
 
-    TImageBitmap* objectAt(int i) { return static_cast<TImageBitmap*>(window->imageObjects().Items(i)); }
+    TImageBitmap* objectAt(int i) { return static_cast<TImageBitmap*>(window->objects().imageObjects().Items(i)); }
 };
 
 } // namespace
@@ -89,7 +89,7 @@ TEST_F(PictureObjectsTest, EmptyOrMissingGalleryCreatesNothing)
         EXPECT_TRUE(galleryView()->selectedPath().isEmpty());
         doubleClickGallery();
         EXPECT_TRUE(dropOnPicture(galleryView(), QPoint(10, 10)));
-        EXPECT_EQ(window->imageObjects().Count(), 0);
+        EXPECT_EQ(window->objects().imageObjects().Count(), 0);
         EXPECT_EQ(window->document().changeCounter(), 0);
         EXPECT_FALSE(applyEnabled());
         EXPECT_TRUE(boxes.empty());
@@ -143,7 +143,7 @@ TEST_F(PictureObjectsTest, PlacesTheSelectedPictureCentredAtTheRememberedSize)
         window->defaults().bitmap().FDimW = c.dimW;
         window->defaults().bitmap().FDimH = c.dimH;
         doubleClickGallery();
-        ASSERT_EQ(window->imageObjects().Count(), 1);
+        ASSERT_EQ(window->objects().imageObjects().Count(), 1);
         const TImageBitmap* object = objectAt(0);
         EXPECT_EQ(object->FKind, okBitmap);
         EXPECT_EQ(object->FTransparentColor, clWhite);
@@ -153,10 +153,10 @@ TEST_F(PictureObjectsTest, PlacesTheSelectedPictureCentredAtTheRememberedSize)
         Layer* layer = window->view()->layers().at(0);
         EXPECT_EQ(layer->type(), Layer::Type::Bitmap);
         EXPECT_EQ(layer->location(), c.rect);
-        EXPECT_EQ(window->selectedLayer(), layer);
+        EXPECT_EQ(window->objects().selectedLayer(), layer);
         EXPECT_EQ(visibleTab(), QStringLiteral("TabSheet_ImageObject"));
         EXPECT_EQ(control<QPushButton>("Btn_DeleteObject")->text(), QStringLiteral("Delete Image Object..."));
-        EXPECT_EQ(window->rubberBand()->handles(), 15u);
+        EXPECT_EQ(window->objects().rubberBand()->handles(), 15u);
         EXPECT_EQ(window->document().changeCounter(), 1);
         EXPECT_TRUE(applyEnabled());
         // The size fields and the remembered size take the new object's size at once.
@@ -176,11 +176,11 @@ TEST_F(PictureObjectsTest, DropFromTheGalleryEqualsDoubleClickAndOthersAreRefuse
     open(writeJpeg(QStringLiteral("p.jpg"), 640, 480));
     EXPECT_FALSE(dropOnPicture(nullptr, QPoint(600, 50)));
     EXPECT_FALSE(dropOnPicture(window.get(), QPoint(600, 50))); // our kind of data, but not from the gallery
-    EXPECT_EQ(window->imageObjects().Count(), 0);
+    EXPECT_EQ(window->objects().imageObjects().Count(), 0);
 
     EXPECT_TRUE(dropOnPicture(galleryView(), QPoint(600, 50)));
     doubleClickGallery();
-    ASSERT_EQ(window->imageObjects().Count(), 2);
+    ASSERT_EQ(window->objects().imageObjects().Count(), 2);
     EXPECT_EQ(window->view()->layers().at(0)->location(), QRectF(QPointF(270, 190), QPointF(370, 290)));
     EXPECT_EQ(window->view()->layers().at(1)->location(), window->view()->layers().at(0)->location());
     EXPECT_EQ(window->document().changeCounter(), 2);
@@ -203,12 +203,12 @@ TEST_F(PictureObjectsTest, TypedSizeAppliesOnceHalfASecondAfterTheLastChange)
     EXPECT_GT(sizingTimer()->remainingTime(), 300);
     ASSERT_TRUE(waitForSizingTimer());
     EXPECT_EQ(layer->location(), QRectF(before.topLeft(), QSizeF(150, 80)));
-    EXPECT_EQ(window->rubberBand()->location(), layer->location());
+    EXPECT_EQ(window->objects().rubberBand()->location(), layer->location());
     EXPECT_EQ(objectAt(0)->FDimW, 150);
     EXPECT_EQ(objectAt(0)->FDimH, 80);
 
     doubleClickGallery();
-    ASSERT_EQ(window->imageObjects().Count(), 2);
+    ASSERT_EQ(window->objects().imageObjects().Count(), 2);
     EXPECT_EQ(window->view()->layers().at(1)->location().size(), QSizeF(150, 80));
 }
 
@@ -240,8 +240,8 @@ TEST_F(PictureObjectsTest, FrameResizeShowsRoundedSizeWithoutStartingTheTimer)
         int fieldW, fieldH;
     } cases[] = {{120.5, 60, 120, 60}, {121.5, 60.5, 122, 60}, {33.4, 80.6, 33, 81}, {40000.5, 60, 40000, 60}};
     for (const auto& c : cases) {
-        const QPointF topLeft = window->rubberBand()->location().topLeft();
-        window->rubberBand()->setLocation(QRectF(topLeft, QSizeF(c.w, c.h)));
+        const QPointF topLeft = window->objects().rubberBand()->location().topLeft();
+        window->objects().rubberBand()->setLocation(QRectF(topLeft, QSizeF(c.w, c.h)));
         window->view()->grab(); // paints the layers
         EXPECT_EQ(widthField()->value(), c.fieldW) << c.w;
         EXPECT_EQ(heightField()->value(), c.fieldH) << c.h;
@@ -290,7 +290,7 @@ TEST_F(PictureObjectsTest, UnreadableGalleryFileIsNamedAndCreatesNothing)
     bad.close();
     open(writeJpeg(QStringLiteral("p.jpg"), 640, 480));
     doubleClickGallery();
-    EXPECT_EQ(window->imageObjects().Count(), 0);
+    EXPECT_EQ(window->objects().imageObjects().Count(), 0);
     EXPECT_EQ(window->view()->layers().count(), 0);
     EXPECT_EQ(window->document().changeCounter(), 0);
     ASSERT_EQ(boxes.size(), 1u);

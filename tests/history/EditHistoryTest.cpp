@@ -111,11 +111,11 @@ public:
         if (!s.screen.isNull())
             view->paintInto(s.screen, s.screen.rect());
         s.work = window->document().workBitmap();
-        for (int i = 0; i < window->imageObjects().Count(); ++i) {
+        for (int i = 0; i < window->objects().imageObjects().Count(); ++i) {
             s.layers << view->layers().at(i)->location();
-            s.kinds << window->imageObjects().Items(i)->FKindName;
+            s.kinds << window->objects().imageObjects().Items(i)->FKindName;
         }
-        s.selected = window->selectedLayer() ? window->selectedLayer()->index() : -1;
+        s.selected = window->objects().selectedLayer() ? window->objects().selectedLayer()->index() : -1;
         for (const char* name : {"tbBrightness", "tbContrast", "tbSaturation"})
             s.sliders << control<QSlider>(name)->value();
         for (const char* name : {"lblBrightness", "lblContrast", "lblSaturation"})
@@ -364,7 +364,7 @@ TEST_F(EditHistoryTest, SavingStartsAgainAndWritesOnlyWhatIsShown)
         EXPECT_EQ(history().stack().count(), 0);
         const QImage saved = PictureIO::loadJpeg(window->document().fileName()).picture;
         EXPECT_EQ(saved, plain) << "only the arrow reaches the file";
-        EXPECT_EQ(window->imageObjects().Count(), 0);
+        EXPECT_EQ(window->objects().imageObjects().Count(), 0);
         SetFileDialogScript({});
     }
 }
@@ -377,7 +377,7 @@ TEST_F(EditHistoryTest, KeepsTheLastHundredSteps)
     EXPECT_EQ(history().stack().count(), EditHistory::StepLimit);
     while (undoItem()->isEnabled())
         undoItem()->trigger();
-    EXPECT_EQ(window->imageObjects().Count(), 5) << "the oldest steps are dropped, not the newest";
+    EXPECT_EQ(window->objects().imageObjects().Count(), 5) << "the oldest steps are dropped, not the newest";
     EXPECT_EQ(window->document().changeCounter(), 5);
 }
 
@@ -402,6 +402,6 @@ TEST_F(EditHistoryTest, StandardKeysUndoAndRedo)
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         QTest::keyClick(window->view(), c.key, c.modifiers);
-        EXPECT_EQ(window->imageObjects().Count(), c.objects);
+        EXPECT_EQ(window->objects().imageObjects().Count(), c.objects);
     }
 }

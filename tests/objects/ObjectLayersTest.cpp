@@ -61,25 +61,25 @@ TEST_F(MainWindowTest, EveryCreationButtonMakesASelectedObject)
     for (const ButtonCase& c : cases) {
         click(c.button);
         ++count;
-        ASSERT_EQ(window->imageObjects().Count(), count) << c.button;
-        TImageObject* object = window->imageObjects().Items(count - 1);
+        ASSERT_EQ(window->objects().imageObjects().Count(), count) << c.button;
+        TImageObject* object = window->objects().imageObjects().Items(count - 1);
         EXPECT_EQ(object->FKind, c.kind) << c.button;
-        ASSERT_NE(window->selectedLayer(), nullptr);
-        EXPECT_EQ(window->selectedLayer()->index(), count - 1) << "object and layer share their index";
-        EXPECT_EQ(window->rubberBand()->index(), count) << "the frame stays on top";
-        EXPECT_EQ(window->rubberBand()->childLayer(), window->selectedLayer());
-        EXPECT_TRUE(window->rubberBand()->visible());
-        EXPECT_EQ(window->rubberBand()->handles(), c.handles) << c.button;
+        ASSERT_NE(window->objects().selectedLayer(), nullptr);
+        EXPECT_EQ(window->objects().selectedLayer()->index(), count - 1) << "object and layer share their index";
+        EXPECT_EQ(window->objects().rubberBand()->index(), count) << "the frame stays on top";
+        EXPECT_EQ(window->objects().rubberBand()->childLayer(), window->objects().selectedLayer());
+        EXPECT_TRUE(window->objects().rubberBand()->visible());
+        EXPECT_EQ(window->objects().rubberBand()->handles(), c.handles) << c.button;
         EXPECT_EQ(visibleTab(), QString::fromLatin1(c.tab)) << c.button;
         EXPECT_EQ(control<QPushButton>("Btn_DeleteObject")->text(), QString::fromLatin1(c.deleteCaption));
         EXPECT_TRUE(control("Btn_MoveToFront")->isEnabled());
         EXPECT_EQ(window->document().changeCounter(), count);
         EXPECT_TRUE(applyEnabled());
     }
-    auto* text = static_cast<TImageText*>(window->imageObjects().Items(7));
+    auto* text = static_cast<TImageText*>(window->objects().imageObjects().Items(7));
     EXPECT_EQ(text->FText, QStringLiteral("Label"));
     EXPECT_EQ(control<QLineEdit>("Edit_Text")->text(), QStringLiteral("Label"));
-    EXPECT_EQ(window->imageObjects().Items(0)->FDimW, 0);
+    EXPECT_EQ(window->objects().imageObjects().Items(0)->FDimW, 0);
     EXPECT_EQ(window->view()->layers().at(0)->location(), QRectF(0, 0, 200, 160));
     EXPECT_EQ(window->view()->layers().at(8)->location(), QRectF(0, 0, 1000, 800)) << "a grid covers the picture";
 }
@@ -107,10 +107,10 @@ TEST_F(MainWindowTest, TextCommandNeedsOkAndAText)
             return c.result;
         });
         click("SpBtn_Text");
-        EXPECT_EQ(window->imageObjects().Count(), c.objects) << c.text;
+        EXPECT_EQ(window->objects().imageObjects().Count(), c.objects) << c.text;
     }
     EXPECT_TRUE(passedSave) << "the save choice of the previous OK comes back";
-    EXPECT_EQ(static_cast<TImageText*>(window->imageObjects().Items(0))->FText, QString());
+    EXPECT_EQ(static_cast<TImageText*>(window->objects().imageObjects().Items(0))->FText, QString());
 }
 
 TEST_F(MainWindowTest, PressOnBarePictureDeselects)
@@ -119,8 +119,8 @@ TEST_F(MainWindowTest, PressOnBarePictureDeselects)
     click("SpBtn_ArrowUR");
     mouse(window->view(), QEvent::MouseButtonPress, QPoint(600, 600));
     mouse(window->view(), QEvent::MouseButtonRelease, QPoint(600, 600));
-    EXPECT_EQ(window->selectedLayer(), nullptr);
-    EXPECT_FALSE(window->rubberBand()->visible());
+    EXPECT_EQ(window->objects().selectedLayer(), nullptr);
+    EXPECT_FALSE(window->objects().rubberBand()->visible());
     EXPECT_EQ(visibleTab(), QStringLiteral("TabSheet_Image"));
     EXPECT_FALSE(control("Btn_DeleteObject")->isEnabled());
     EXPECT_EQ(control<QPushButton>("Btn_DeleteObject")->text(), QStringLiteral("Delete Object..."));
@@ -128,20 +128,20 @@ TEST_F(MainWindowTest, PressOnBarePictureDeselects)
 
     // A press on the object selects it again.
     mouse(window->view(), QEvent::MouseButtonPress, QPoint(100, 80));
-    EXPECT_FALSE(window->rubberBand()->visible()) << "the frame hides while the button is held";
+    EXPECT_FALSE(window->objects().rubberBand()->visible()) << "the frame hides while the button is held";
     mouse(window->view(), QEvent::MouseButtonRelease, QPoint(100, 80));
-    EXPECT_EQ(window->selectedLayer(), window->view()->layers().at(0));
-    EXPECT_TRUE(window->rubberBand()->visible());
+    EXPECT_EQ(window->objects().selectedLayer(), window->view()->layers().at(0));
+    EXPECT_TRUE(window->objects().rubberBand()->visible());
 }
 
 TEST_F(MainWindowTest, DragsMoveAndResizeThroughTheFrame)
 {
     open(writeJpeg(QStringLiteral("a.jpg"), 1000, 800));
     click("SpBtn_ClosedBox"); // (0, 0, 200, 160)
-    Layer* box = window->selectedLayer();
+    Layer* box = window->objects().selectedLayer();
     drag(window->view(), QPoint(100, 80), QPoint(150, 110));
     EXPECT_EQ(box->location(), QRectF(50, 30, 200, 160));
-    EXPECT_EQ(window->rubberBand()->location(), box->location());
+    EXPECT_EQ(window->objects().rubberBand()->location(), box->location());
 
     drag(window->view(), QPoint(250, 190), QPoint(270, 200)); // bottom-right handle
     EXPECT_EQ(box->location(), QRectF(QPointF(50, 30), QPointF(270, 200)));
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, FrontAndBackKeepObjectsInLayerOrder)
     click("SpBtn_OpenCircle");
     std::vector<TImageObject*> old;
     for (int i = 0; i < 3; ++i)
-        old.push_back(window->imageObjects().Items(i));
+        old.push_back(window->objects().imageObjects().Items(i));
     std::vector<Layer*> layers;
     for (int i = 0; i < 3; ++i)
         layers.push_back(window->view()->layers().at(i));
@@ -170,17 +170,17 @@ TEST_F(MainWindowTest, FrontAndBackKeepObjectsInLayerOrder)
     click("Btn_MoveToBack"); // the selected top object goes to the bottom
     const std::vector<int> expected{2, 0, 1};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(window->imageObjects().Items(i), old[size_t(expected[size_t(i)])]) << i;
+        EXPECT_EQ(window->objects().imageObjects().Items(i), old[size_t(expected[size_t(i)])]) << i;
         EXPECT_EQ(window->view()->layers().at(i), layers[size_t(expected[size_t(i)])]) << i;
     }
-    EXPECT_EQ(window->rubberBand()->index(), 3);
+    EXPECT_EQ(window->objects().rubberBand()->index(), 3);
 
     click("Btn_MoveToFront"); // and back on top
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(window->imageObjects().Items(i), old[size_t(i)]);
+        EXPECT_EQ(window->objects().imageObjects().Items(i), old[size_t(i)]);
         EXPECT_EQ(window->view()->layers().at(i), layers[size_t(i)]);
     }
-    EXPECT_EQ(window->rubberBand()->index(), 3);
+    EXPECT_EQ(window->objects().rubberBand()->index(), 3);
     EXPECT_EQ(window->document().changeCounter(), 3);
 }
 
@@ -193,13 +193,13 @@ TEST_F(MainWindowTest, DeleteAsksAndFollowsTheCounter)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Are you sure you want to delete the selected Line?"));
     EXPECT_EQ(boxes[0].buttons, unsigned(msg::Yes | msg::No));
-    EXPECT_EQ(window->imageObjects().Count(), 1);
+    EXPECT_EQ(window->objects().imageObjects().Count(), 1);
 
     answers = {msg::Yes};
     click("Btn_DeleteObject");
-    EXPECT_EQ(window->imageObjects().Count(), 0);
+    EXPECT_EQ(window->objects().imageObjects().Count(), 0);
     EXPECT_EQ(window->view()->layers().count(), 1) << "only the frame is left";
-    EXPECT_EQ(window->rubberBand()->childLayer(), nullptr);
+    EXPECT_EQ(window->objects().rubberBand()->childLayer(), nullptr);
     EXPECT_EQ(window->document().changeCounter(), 0);
     EXPECT_FALSE(applyEnabled());
     EXPECT_EQ(visibleTab(), QStringLiteral("TabSheet_Image"));
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, DelKeyDeletesEvenFromATextField)
     field->setFocus();
     answers = {msg::Yes};
     QTest::keyClick(field, Qt::Key_Delete);
-    EXPECT_EQ(window->imageObjects().Count(), 0);
+    EXPECT_EQ(window->objects().imageObjects().Count(), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Are you sure you want to delete the selected Arrow?"));
 }
@@ -231,14 +231,14 @@ TEST_F(MainWindowTest, ApplyMergesEveryObjectAndClearsTheLayers)
     click("SpBtn_ClosedBox");
     click("SpBtn_ArrowUR");
     click("btnApply");
-    EXPECT_EQ(window->imageObjects().Count(), 0);
+    EXPECT_EQ(window->objects().imageObjects().Count(), 0);
     EXPECT_EQ(window->view()->layers().count(), 0);
-    EXPECT_EQ(window->rubberBand(), nullptr);
+    EXPECT_EQ(window->objects().rubberBand(), nullptr);
     EXPECT_EQ(window->document().changeCounter(), 0);
     EXPECT_FALSE(applyEnabled());
     // A new object after the merge gets a fresh frame.
     click("SpBtn_ClosedCircle");
-    ASSERT_NE(window->rubberBand(), nullptr);
+    ASSERT_NE(window->objects().rubberBand(), nullptr);
     EXPECT_EQ(window->view()->layers().count(), 2);
 }
 
@@ -246,16 +246,16 @@ TEST_F(MainWindowTest, PaintedSizeIsRememberedForTheNextObjectOfTheKind)
 {
     open(writeJpeg(QStringLiteral("a.jpg"), 1000, 800));
     click("SpBtn_ArrowUR");
-    window->rubberBand()->setLocation(QRectF(QPointF(10, 10), QPointF(310.4, 209.6)));
+    window->objects().rubberBand()->setLocation(QRectF(QPointF(10, 10), QPointF(310.4, 209.6)));
     click("SpBtn_LineHorz");
-    window->rubberBand()->setLocation(QRectF(QPointF(10, 400), QPointF(150, 411)));
+    window->objects().rubberBand()->setLocation(QRectF(QPointF(10, 400), QPointF(150, 411)));
     window->view()->repaint();
     EXPECT_EQ(window->defaults().arrow().FDimW, 300);
     EXPECT_EQ(window->defaults().arrow().FDimH, 200);
     EXPECT_EQ(window->defaults().line().FDimW, 140);
     EXPECT_EQ(window->defaults().line().FDimH, 0) << "a horizontal line remembers only its width";
     click("SpBtn_ArrowDL");
-    EXPECT_EQ(window->selectedLayer()->location(), QRectF(0, 0, 300, 200));
+    EXPECT_EQ(window->objects().selectedLayer()->location(), QRectF(0, 0, 300, 200));
 }
 
 TEST_F(MainWindowTest, NewTextDialogGivesTheTextAsTypedAndTheSaveChoice)

@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, SelectedObjectIsEditedAndSeedsTheNextOne)
 {
     open(writeJpeg(QStringLiteral("a.jpg"), 800, 600));
     click("SpBtn_ArrowUR");
-    auto* arrow = static_cast<TImageArrow*>(window->imageObjects().Items(0));
+    auto* arrow = static_cast<TImageArrow*>(window->objects().imageObjects().Items(0));
     pick(control<QComboBox>("Combo_ArrowWidth"), 9);
     pick(control<QComboBox>("cmbArrowHeadSize"), 2);
     pickColor(control<ColorBox>("ColorBox_ArrowFill"), clRed);
@@ -95,13 +95,13 @@ TEST_F(MainWindowTest, SelectedObjectIsEditedAndSeedsTheNextOne)
     EXPECT_EQ(control<ColorBox>("ColorBox_ArrowEdge")->currentIndex(), 0) << "shown as the custom entry";
 
     // The direction changes the painter, not the layer.
-    const QRectF where = window->selectedLayer()->location();
+    const QRectF where = window->objects().selectedLayer()->location();
     pick(control<QComboBox>("Combo_ArrowDirection"), 3);
     EXPECT_EQ(arrow->FDirection, 3);
-    EXPECT_EQ(window->selectedLayer()->location(), where);
+    EXPECT_EQ(window->objects().selectedLayer()->location(), where);
 
     click("SpBtn_ArrowUL");
-    auto* next = static_cast<TImageArrow*>(window->imageObjects().Items(1));
+    auto* next = static_cast<TImageArrow*>(window->objects().imageObjects().Items(1));
     EXPECT_EQ(next->FWidth, 10);
     EXPECT_EQ(next->FFillColor, clRed);
     EXPECT_EQ(next->FDirection, 1) << "the button's tag gives the direction";
@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, SelectedObjectIsEditedAndSeedsTheNextOne)
     QApplication::sendEvent(window->view(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(700, 500), QPointF(700, 500), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window->view(), &release);
-    ASSERT_EQ(window->selectedLayer(), nullptr);
+    ASSERT_EQ(window->objects().selectedLayer(), nullptr);
     pick(control<QComboBox>("Combo_ArrowWidth"), 0);
     EXPECT_EQ(next->FWidth, 10);
     EXPECT_EQ(arrow->FWidth, 10);
@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, SelectingLoadsThePanelWithoutChangingTheObject)
     click("SpBtn_ClosedBox");
     pickColor(control<ColorBox>("ColorBox_BoxFill"), clBlue);
     click("SpBtn_OpenBox");
-    auto* open = static_cast<TImageShape*>(window->imageObjects().Items(1));
+    auto* open = static_cast<TImageShape*>(window->objects().imageObjects().Items(1));
     EXPECT_EQ(open->FWidth, 5);
     EXPECT_EQ(open->FFillColor, clBlue) << "after a blue rectangle the next one is blue";
     pick(control<QComboBox>("Combo_BoxLineWidth"), 7);
@@ -135,20 +135,20 @@ TEST_F(MainWindowTest, SelectingLoadsThePanelWithoutChangingTheObject)
     EXPECT_EQ(control<QToolButton>("SpBtn_OpenBox")->property("Tag").toInt(), 7) << "solid does not change the open width";
 
     click("SpBtn_OpenBox");
-    EXPECT_EQ(static_cast<TImageShape*>(window->imageObjects().Items(2))->FWidth, 7);
+    EXPECT_EQ(static_cast<TImageShape*>(window->objects().imageObjects().Items(2))->FWidth, 7);
 
     // Selecting the solid one again shows its own values and changes neither object.
-    window->rubberBand()->setLocation(QRectF(400, 300, 100, 100));
+    window->objects().rubberBand()->setLocation(QRectF(400, 300, 100, 100));
     ASSERT_EQ(control<QComboBox>("Combo_BoxLineWidth")->currentIndex(), 7);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window->view(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window->view(), &release);
-    ASSERT_EQ(window->selectedLayer(), window->view()->layers().at(1));
+    ASSERT_EQ(window->objects().selectedLayer(), window->view()->layers().at(1));
     EXPECT_EQ(control<QComboBox>("Combo_BoxLineWidth")->currentIndex(), 0);
     EXPECT_EQ(control<ColorBox>("ColorBox_BoxFill")->selected(), clBlue);
     EXPECT_EQ(open->FWidth, 0);
-    EXPECT_EQ(static_cast<TImageShape*>(window->imageObjects().Items(2))->FWidth, 7);
+    EXPECT_EQ(static_cast<TImageShape*>(window->objects().imageObjects().Items(2))->FWidth, 7);
 }
 
 TEST_F(MainWindowTest, FontListFollowsTheSelectedTextAndSeedsTheNextOne)
@@ -172,26 +172,26 @@ TEST_F(MainWindowTest, FontListFollowsTheSelectedTextAndSeedsTheNextOne)
     EXPECT_FALSE(fonts->isEditable());
     fonts->setCurrentIndex(fonts->findText(first));
     click("SpBtn_Text");
-    auto* a = static_cast<TImageText*>(window->imageObjects().Items(0));
+    auto* a = static_cast<TImageText*>(window->objects().imageObjects().Items(0));
     EXPECT_EQ(a->FFontName, first);
     fonts->setCurrentIndex(fonts->findText(second));
     EXPECT_EQ(a->FFontName, second) << "picking a font changes the selected text";
-    window->rubberBand()->setLocation(QRectF(300, 300, 80, 40));
+    window->objects().rubberBand()->setLocation(QRectF(300, 300, 80, 40));
     press(QPoint(700, 500)); // deselect: the list now only seeds new objects
 
     fonts->setCurrentIndex(fonts->findText(first));
     EXPECT_EQ(a->FFontName, second);
     click("SpBtn_Text");
-    auto* b = static_cast<TImageText*>(window->imageObjects().Items(1));
+    auto* b = static_cast<TImageText*>(window->objects().imageObjects().Items(1));
     EXPECT_EQ(b->FFontName, first);
     // Selecting the older text shows its font, and the next text takes it.
     press(QPoint(310, 310));
-    ASSERT_EQ(window->selectedLayer(), window->view()->layers().at(0));
+    ASSERT_EQ(window->objects().selectedLayer(), window->view()->layers().at(0));
     EXPECT_EQ(fonts->currentText(), second);
     EXPECT_EQ(a->FFontName, second);
     EXPECT_EQ(b->FFontName, first);
     click("SpBtn_Text");
-    EXPECT_EQ(static_cast<TImageText*>(window->imageObjects().Items(2))->FFontName, second);
+    EXPECT_EQ(static_cast<TImageText*>(window->objects().imageObjects().Items(2))->FFontName, second);
 }
 
 TEST_F(MainWindowTest, CreationButtonsCarryTheirHintsAndTags)
@@ -230,7 +230,7 @@ TEST_F(MainWindowTest, TextBackgroundAndOutlineExcludeEachOther)
     pickColor(control<ColorBox>("clrTextBkColor"), clGreen); // nothing selected: boxes independent
     pickColor(control<ColorBox>("clrTextOutlineColor"), clBlue);
     click("SpBtn_Text");
-    auto* text = static_cast<TImageText*>(window->imageObjects().Items(0));
+    auto* text = static_cast<TImageText*>(window->objects().imageObjects().Items(0));
     EXPECT_EQ(text->FBkColor, clGreen);
     EXPECT_EQ(text->FOutlineColor, clBlue);
 
@@ -273,31 +273,31 @@ TEST_F(MainWindowTest, StyleBoxesChangeNewTextOnlyThroughASelectedText)
     auto* styles = control<QListWidget>("CheckList_Style");
     styles->item(1)->setCheckState(Qt::Checked); // italic with nothing selected: ignored
     click("SpBtn_Text");
-    auto* first = static_cast<TImageText*>(window->imageObjects().Items(0));
+    auto* first = static_cast<TImageText*>(window->objects().imageObjects().Items(0));
     EXPECT_EQ(first->FStyle, 1);
     EXPECT_EQ(styles->item(1)->checkState(), Qt::Unchecked) << "selecting shows the object's own style";
     styles->item(2)->setCheckState(Qt::Checked); // underline while the text is selected
     EXPECT_EQ(first->FStyle, 1 | 4);
     click("SpBtn_Text");
-    EXPECT_EQ(static_cast<TImageText*>(window->imageObjects().Items(1))->FStyle, 1 | 4);
+    EXPECT_EQ(static_cast<TImageText*>(window->objects().imageObjects().Items(1))->FStyle, 1 | 4);
 }
 
 TEST_F(MainWindowTest, LineDirectionChangesTheFrameHandles)
 {
     open(writeJpeg(QStringLiteral("a.jpg"), 800, 600));
     click("SpBtn_LineUp");
-    ASSERT_EQ(window->rubberBand()->handles(), 15u);
+    ASSERT_EQ(window->objects().rubberBand()->handles(), 15u);
     pick(control<QComboBox>("Combo_LineDirection"), 0);
     window->view()->repaint();
-    EXPECT_EQ(window->rubberBand()->handles(), 203u);
-    EXPECT_EQ(window->selectedLayer()->location().height(), 11.0) << "2w + 1 for the default width 5";
-    const QRectF fitted = window->selectedLayer()->location();
+    EXPECT_EQ(window->objects().rubberBand()->handles(), 203u);
+    EXPECT_EQ(window->objects().selectedLayer()->location().height(), 11.0) << "2w + 1 for the default width 5";
+    const QRectF fitted = window->objects().selectedLayer()->location();
     window->view()->repaint();
-    EXPECT_EQ(window->selectedLayer()->location(), fitted) << "a fitted line is left alone";
+    EXPECT_EQ(window->objects().selectedLayer()->location(), fitted) << "a fitted line is left alone";
     pick(control<QComboBox>("Combo_LineDirection"), 1);
     window->view()->repaint();
-    EXPECT_EQ(window->rubberBand()->handles(), 59u);
-    EXPECT_EQ(window->selectedLayer()->location().width(), 11.0);
+    EXPECT_EQ(window->objects().rubberBand()->handles(), 59u);
+    EXPECT_EQ(window->objects().selectedLayer()->location().width(), 11.0);
 }
 
 namespace {
@@ -437,7 +437,7 @@ TEST_F(MainWindowTest, EveryPanelControlWritesItsFieldOfTheSelectedObjectAndRepa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
         click(c.create);
-        TImageObject* object = window->imageObjects().Items(window->imageObjects().Count() - 1);
+        TImageObject* object = window->objects().imageObjects().Items(window->objects().imageObjects().Count() - 1);
         QMap<QString, QString> expected = panelFields(*object);
         ASSERT_TRUE(expected.contains(QString::fromLatin1(c.field)));
         ASSERT_NE(expected[QString::fromLatin1(c.field)], c.value) << "the choice must change the field";
@@ -463,11 +463,11 @@ TEST_F(MainWindowTest, ArrowWithAChangedDirectionIsDrawnAsOneMadeThatWay)
     PictureIO::saveJpeg(file, testpics::filled(400, 200, qRgb(150, 160, 170)));
     open(file);
     click("SpBtn_ArrowUR");
-    window->rubberBand()->setLocation(QRectF(20, 20, 120, 120));
+    window->objects().rubberBand()->setLocation(QRectF(20, 20, 120, 120));
     pick(control<QComboBox>("Combo_ArrowDirection"), 2); // "Down Left"
     click("SpBtn_ArrowDL");
-    window->rubberBand()->setLocation(QRectF(220, 20, 120, 120));
-    window->rubberBand()->setVisible(false);
+    window->objects().rubberBand()->setLocation(QRectF(220, 20, 120, 120));
+    window->objects().rubberBand()->setVisible(false);
     QImage drawn(window->view()->bitmap().size(), QImage::Format_RGB32);
     window->view()->paintInto(drawn, drawn.rect());
     const QImage changed = drawn.copy(10, 10, 140, 140), made = drawn.copy(210, 10, 140, 140);

@@ -55,13 +55,13 @@ protected:
     }
 
     template <class T>
-    T& newest() { return static_cast<T&>(*window->imageObjects().Items(window->imageObjects().Count() - 1)); }
+    T& newest() { return static_cast<T&>(*window->objects().imageObjects().Items(window->objects().imageObjects().Count() - 1)); }
 
     // Moves the selected object as its frame does.
     Layer* place(const QRectF& location)
     {
-        window->rubberBand()->setLocation(location);
-        return window->selectedLayer();
+        window->objects().rubberBand()->setLocation(location);
+        return window->objects().selectedLayer();
     }
 
     // A press on the empty corner of the picture: nothing stays selected.
@@ -72,7 +72,7 @@ protected:
         QApplication::sendEvent(view, &down);
         QMouseEvent up(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
         QApplication::sendEvent(view, &up);
-        ASSERT_EQ(window->selectedLayer(), nullptr);
+        ASSERT_EQ(window->objects().selectedLayer(), nullptr);
     }
 };
 
@@ -102,7 +102,7 @@ TEST_F(RepaintSkipTest, PartsBesideAnObjectSkipItAndPartsShowingItsOverhangDrawI
          [this]() {
              click("SpBtn_LineHorz");
              newest<TImageLine>().FWidth = 7;
-             Layer* layer = window->selectedLayer();
+             Layer* layer = window->objects().selectedLayer();
              deselect(); // unselected, the layer keeps its height: the band hangs below it
              layer->setLocation(QRectF(120, 120, 120, 4));
              return layer;
@@ -130,7 +130,7 @@ TEST_F(RepaintSkipTest, PartsBesideAnObjectSkipItAndPartsShowingItsOverhangDrawI
              auto& text = newest<TImageText>();
              text.FOutlineColor = clBlack;
              text.FSize = 20;
-             Layer* layer = window->selectedLayer();
+             Layer* layer = window->objects().selectedLayer();
              deselect();
              layer->setLocation(QRectF(140, 120, 0, 0));
              return layer;
@@ -160,7 +160,7 @@ TEST_F(RepaintSkipTest, PartsBesideAnObjectSkipItAndPartsShowingItsOverhangDrawI
          [this]() -> Layer* {
              click("SpBtn_ClosedBox");
              place(QRectF(160, 110, 60, 50));
-             return window->rubberBand();
+             return window->objects().rubberBand();
          },
          true},
     };
@@ -253,7 +253,7 @@ TEST_F(RepaintSkipTest, TextMadeLongerIsDrawnInThePartItGrowsInto)
     counter.drawn = 0;
     const QImage low = paintArea(*view, below);
     ASSERT_EQ(counter.drawn, 0);
-    static_cast<TImageText&>(*window->imageObjects().Items(0)).FSize = 40;
+    static_cast<TImageText&>(*window->objects().imageObjects().Items(0)).FSize = 40;
     view->invalidate(); // what the font size field does
     const QImage big = paintArea(*view, below);
     EXPECT_EQ(counter.drawn, 1);

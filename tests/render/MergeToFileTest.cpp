@@ -14,13 +14,13 @@ TEST_F(MainWindowTest, AppliedShapesAreInTheSavedFile)
     click("SpBtn_ArrowUR"); // layer (0, 0, 80, 64)
     pickColor(control<ColorBox>("ColorBox_LineFill"), clBlue);
     click("SpBtn_LineHorz");
-    window->rubberBand()->setLocation(QRectF(QPointF(200, 200), QPointF(300, 211)));
+    window->objects().rubberBand()->setLocation(QRectF(QPointF(200, 200), QPointF(300, 211)));
     pickColor(control<ColorBox>("ColorBox_BoxFill"), clLime);
     click("SpBtn_ClosedBox");
-    window->rubberBand()->setLocation(QRectF(QPointF(300, 20), QPointF(380, 90)));
+    window->objects().rubberBand()->setLocation(QRectF(QPointF(300, 20), QPointF(380, 90)));
     pickColor(control<ColorBox>("ColorBox_CircleFill"), clYellow);
     click("SpBtn_OpenCircle"); // a ring 5 wide: the middle shows the picture
-    window->rubberBand()->setLocation(QRectF(QPointF(100, 150), QPointF(180, 230)));
+    window->objects().rubberBand()->setLocation(QRectF(QPointF(100, 150), QPointF(180, 230)));
     click("btnApply");
 
     const QImage saved = PictureIO::loadJpeg(file).picture;
@@ -55,10 +55,10 @@ TEST_F(MainWindowTest, ShapesLandOnTheSamePixelsInAnyPartThatIsPainted)
     double x = 10.5;
     for (const char* b : buttons) {
         click(b);
-        window->rubberBand()->setLocation(QRectF(QPointF(x, 20.5), QPointF(x + 60, 120.5)));
+        window->objects().rubberBand()->setLocation(QRectF(QPointF(x, 20.5), QPointF(x + 60, 120.5)));
         x += 70;
     }
-    window->rubberBand()->setVisible(false);
+    window->objects().rubberBand()->setVisible(false);
     const QImage& picture = window->view()->bitmap();
     QImage whole(picture.size(), QImage::Format_RGB32);
     window->view()->paintInto(whole, picture.rect());

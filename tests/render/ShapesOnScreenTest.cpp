@@ -19,7 +19,7 @@ TEST_F(MainWindowTest, DISABLED_ShapesOnScreen)
     std::vector<std::pair<QPoint, QRgb>> probes;
     auto place = [&](const char* button, QRectF where) {
         click(button);
-        window->rubberBand()->setLocation(where);
+        window->objects().rubberBand()->setLocation(where);
         return where;
     };
     const QRgb yellow = qRgb(255, 255, 0), grey = qRgb(150, 160, 170);
@@ -45,13 +45,13 @@ TEST_F(MainWindowTest, DISABLED_ShapesOnScreen)
         place("SpBtn_OpenCircle", QRectF(400 + (i % 3) * 120, 200 + (i / 3) * 90, w, h));
     }
     QApplication::processEvents();
-    window->rubberBand()->setVisible(false);
+    window->objects().rubberBand()->setVisible(false);
     QImage merged(window->view()->bitmap().size(), QImage::Format_RGB32);
     window->view()->paintInto(merged, merged.rect());
     for (const auto& [at, colour] : probes) // JPEG leaves the grey a little off
         EXPECT_TRUE(testpics::samePixels(merged.copy(QRect(at, QSize(1, 1))), testpics::filled(1, 1, colour), 6))
             << "at (" << at.x() << ", " << at.y() << ")";
-    window->rubberBand()->setVisible(true);
+    window->objects().rubberBand()->setVisible(true);
     const QString out = qEnvironmentVariable("LUMACET_SHOWCASE", dir.filePath(QStringLiteral("shapes.png")));
     ASSERT_TRUE(window->grab().save(out));
 }

@@ -52,7 +52,7 @@ TEST_F(MainWindowTest, SelectedTextLayerFollowsItsTextAndAnUnselectedOneWaits)
     });
     open(writeJpeg(QStringLiteral("a.jpg"), 600, 400));
     click("SpBtn_Text");
-    auto* text = static_cast<TImageText*>(window->imageObjects().Items(0));
+    auto* text = static_cast<TImageText*>(window->objects().imageObjects().Items(0));
     Layer* layer = window->view()->layers().at(0);
     paintWhole(*window);
     const QSize extent = MeasureText({text->FFontName, text->FSize, text->FStyle}, text->FText);
@@ -66,17 +66,17 @@ TEST_F(MainWindowTest, SelectedTextLayerFollowsItsTextAndAnUnselectedOneWaits)
     EXPECT_EQ(layer->location().size(), QSizeF(larger.width() + 7, larger.height() + 2)) << "follows the new size";
 
     // Deselected, the layer keeps its size though the text changes, until it is selected again.
-    window->rubberBand()->setLocation(QRectF(20, 20, 10, 10));
+    window->objects().rubberBand()->setLocation(QRectF(20, 20, 10, 10));
     QMouseEvent down(QEvent::MouseButtonPress, QPointF(500, 350), QPointF(500, 350), Qt::LeftButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(window->view(), &down);
-    ASSERT_EQ(window->selectedLayer(), nullptr);
+    ASSERT_EQ(window->objects().selectedLayer(), nullptr);
     const QSizeF kept = layer->location().size();
     text->FText = QStringLiteral("A much longer text than before");
     paintWhole(*window);
     EXPECT_EQ(layer->location().size(), kept);
     EXPECT_GT(text->FTextWidth, kept.width());
-    window->SelectObjectLayer(layer);
+    window->objects().SelectObjectLayer(layer);
     EXPECT_EQ(layer->location().size(), QSizeF(text->FTextWidth, text->FTextHeight));
     EXPECT_EQ(layer->location().topLeft(), QPointF(20, 20));
 }
@@ -91,12 +91,12 @@ TEST_F(MainWindowTest, TextsAndGridsLandOnTheSamePixelsInAnyPartThatIsPainted)
     click("SpBtn_Grid"); // the whole picture, letters down and numbers across
     pickColor(control<ColorBox>("clrTextOutlineColor"), clBlue);
     click("SpBtn_Text");
-    window->rubberBand()->setLocation(QRectF(QPointF(40.5, 60.5), QSizeF(10, 10)));
+    window->objects().rubberBand()->setLocation(QRectF(QPointF(40.5, 60.5), QSizeF(10, 10)));
     pickColor(control<ColorBox>("clrTextOutlineColor"), clNone);
     pickColor(control<ColorBox>("clrTextBkColor"), clWhite);
     click("SpBtn_Text");
-    window->rubberBand()->setLocation(QRectF(QPointF(120.5, 130.5), QSizeF(10, 10)));
-    window->rubberBand()->setVisible(false);
+    window->objects().rubberBand()->setLocation(QRectF(QPointF(120.5, 130.5), QSizeF(10, 10)));
+    window->objects().rubberBand()->setVisible(false);
     const QImage whole = paintWhole(*window);
     // Odd offsets, as a scrolled view gives, and a part that cuts through the labels and texts.
     for (const QRect part : {QRect(3, 5, 290, 190), QRect(47, 21, 101, 121)}) {
@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, AppliedTextAndGridAreInTheSavedFile)
     control<QComboBox>("cmbGridLineWidth")->setCurrentIndex(3);
     Q_EMIT control<QComboBox>("cmbGridLineWidth")->activated(3);
     pickColor(control<ColorBox>("clrGridHeadingColor"), clLime);
-    auto* grid = static_cast<TImageGrid*>(window->imageObjects().Items(0));
+    auto* grid = static_cast<TImageGrid*>(window->objects().imageObjects().Items(0));
     ASSERT_EQ(grid->FDimensions, 6);
     ASSERT_EQ(grid->FLineWidth, 4);
 
@@ -128,8 +128,8 @@ TEST_F(MainWindowTest, AppliedTextAndGridAreInTheSavedFile)
     pickColor(control<ColorBox>("clrTextOutlineColor"), clFuchsia);
     control<QComboBox>("Combo_FontSize")->setEditText(QStringLiteral("40"));
     click("SpBtn_Text");
-    window->rubberBand()->setLocation(QRectF(QPointF(210, 310), QSizeF(10, 10)));
-    auto* text = static_cast<TImageText*>(window->imageObjects().Items(1));
+    window->objects().rubberBand()->setLocation(QRectF(QPointF(210, 310), QSizeF(10, 10)));
+    auto* text = static_cast<TImageText*>(window->objects().imageObjects().Items(1));
     ASSERT_EQ(text->FSize, 40);
     const TextFont font{text->FFontName, text->FSize, text->FStyle};
     const QString written = text->FText;
@@ -182,15 +182,15 @@ TEST_F(MainWindowTest, FontListFindsTheDefaultArialAndNoUnknownFace)
     for (const char* face : {"Times New Roman", "Courier New"})
         EXPECT_GE(fonts->findText(QLatin1String(face)), 0) << face;
     click("SpBtn_Text");
-    auto* text = static_cast<TImageText*>(window->imageObjects().Items(0));
+    auto* text = static_cast<TImageText*>(window->objects().imageObjects().Items(0));
     EXPECT_EQ(text->FFontName, QStringLiteral("Arial"));
     EXPECT_EQ(QFontInfo(PictureFont({text->FFontName, 12, 0})).family(), MetricSubstitute(QStringLiteral("Arial")));
 
     // A face neither installed nor stood in for leaves the list without a choice; the
     // object keeps its name and picking a face later replaces it.
     text->FFontName = QStringLiteral("No Such Face Anywhere");
-    window->SelectObjectLayer(nullptr);
-    window->SelectObjectLayer(window->view()->layers().at(0));
+    window->objects().SelectObjectLayer(nullptr);
+    window->objects().SelectObjectLayer(window->view()->layers().at(0));
     EXPECT_EQ(fonts->currentIndex(), -1);
     EXPECT_EQ(text->FFontName, QStringLiteral("No Such Face Anywhere"));
     fonts->setCurrentIndex(fonts->findText(QStringLiteral("Courier New")));

@@ -31,17 +31,17 @@ TEST_F(MainWindowTest, DISABLED_TextsAndGridOnScreen)
                  {"Outlined 28", "28", clNone, clBlack, {100, 260}},
                  {"Outlined 40", "40", clNone, clRed, {100, 380}}};
     for (const auto& t : texts) {
-        window->SelectObjectLayer(nullptr); // the colour boxes would change the selected text
+        window->objects().SelectObjectLayer(nullptr); // the colour boxes would change the selected text
         pickColor(control<ColorBox>("clrTextBkColor"), t.background);
         pickColor(control<ColorBox>("clrTextOutlineColor"), t.outline);
         sizes->setEditText(QLatin1String(t.size));
         next = QLatin1String(t.text);
         click("SpBtn_Text");
-        window->rubberBand()->setLocation(QRectF(t.at, QSizeF(10, 10)));
+        window->objects().rubberBand()->setLocation(QRectF(t.at, QSizeF(10, 10)));
     }
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_GT(window->rubberBand()->location().width(), 100) << "the selected text's frame fits its text";
+    EXPECT_GT(window->objects().rubberBand()->location().width(), 100) << "the selected text's frame fits its text";
     const QString out = qEnvironmentVariable("LUMACET_SHOWCASE", dir.filePath(QStringLiteral("texts.png")));
     ASSERT_TRUE(window->grab().save(out));
 }

@@ -323,7 +323,7 @@ TEST_F(SavedTextTest, NewTextCommandSavesNewTextAndMakesATrimmedObject)
         if (c.file)
             putList(c.file);
         const QByteArray before = listBytes();
-        const int objects = window->imageObjects().Count();
+        const int objects = window->objects().imageObjects().Count();
         bool offered = !lastChoice;
         whenShown<TFNewTextObject>([&](TFNewTextObject& d) {
             offered = d.cbSaveText->isChecked();
@@ -337,11 +337,11 @@ TEST_F(SavedTextTest, NewTextCommandSavesNewTextAndMakesATrimmedObject)
             lastChoice = c.save;
         EXPECT_EQ(listBytes(), c.fileAfter ? QByteArray(c.fileAfter) : before) << c.what;
         if (c.object) {
-            ASSERT_EQ(window->imageObjects().Count(), objects + 1) << c.what;
-            EXPECT_EQ(static_cast<TImageText*>(window->imageObjects().Items(objects))->FText, *c.object) << c.what;
+            ASSERT_EQ(window->objects().imageObjects().Count(), objects + 1) << c.what;
+            EXPECT_EQ(static_cast<TImageText*>(window->objects().imageObjects().Items(objects))->FText, *c.object) << c.what;
             EXPECT_EQ(control<QLineEdit>("Edit_Text")->text(), *c.object) << c.what;
         } else {
-            EXPECT_EQ(window->imageObjects().Count(), objects) << c.what;
+            EXPECT_EQ(window->objects().imageObjects().Count(), objects) << c.what;
         }
     }
     EXPECT_TRUE(boxes.empty());
@@ -388,7 +388,7 @@ TEST_F(SavedTextTest, ListThatCannotBeReadOrWrittenStopsTheCommandAndStaysWhole)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].type, msg::Type::Error);
     EXPECT_TRUE(boxes[0].text.startsWith(readFailed)) << boxes[0].text.toStdString();
-    EXPECT_EQ(window->imageObjects().Count(), 0);
+    EXPECT_EQ(window->objects().imageObjects().Count(), 0);
     ASSERT_TRUE(QDir().rmdir(listFile()));
 
     // Unwritable on OK of the new-text dialog: no object, the old list whole.
@@ -407,7 +407,7 @@ TEST_F(SavedTextTest, ListThatCannotBeReadOrWrittenStopsTheCommandAndStaysWhole)
     }
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.startsWith(writeFailed)) << boxes[0].text.toStdString();
-    EXPECT_EQ(window->imageObjects().Count(), 0);
+    EXPECT_EQ(window->objects().imageObjects().Count(), 0);
     EXPECT_EQ(listBytes(), original);
 
     // From inside the dialog: the manager's list cannot be written, then cannot be

@@ -99,7 +99,7 @@ void TfrmLumacet_Main::CreateParts()
 
     PropertiesPanel::Needs panelNeeds;
     panelNeeds.selectedObject = [this] { return FObjects->SelectedObject(); };
-    panelNeeds.directionChanged = [this] { FObjects->BindPainter(FObjects->selectedLayer(), *FObjects->SelectedObject()); };
+    panelNeeds.directionChanged = [this] { FObjects->SelectedDirectionChanged(); };
     panelNeeds.repaint = [this] { Image321->invalidate(); };
     FProperties = new PropertiesPanel(*FDefaults, *FHistory, std::move(panelNeeds), nullptr);
     FObjects = new ObjectEditor(Panel_Controls, Image321, *FDocument, *FDefaults, *FProperties, *FHistory, this);
@@ -234,8 +234,7 @@ void TfrmLumacet_Main::FormClose()
     Registry registry;
     FDefaults->StoreAnnotationDefaults(registry, [this](AnnotationDefaultValues& values) {
         FProperties->ShownValues(values);
-        values.boxWidth = FObjects->OpenWidth(okBox); // the last open width, not the list
-        values.circleWidth = FObjects->OpenWidth(okCircle);
+        FObjects->ShownValues(values);
     });
     WriteWindowPlacement(registry);
     registry.Flush();

@@ -152,6 +152,12 @@ void ObjectEditor::SetControlsFromDefaults()
     SetOpenWidth(okCircle, m_defaults.circle().FWidth);
 }
 
+void ObjectEditor::ShownValues(AnnotationDefaultValues& values) const
+{
+    values.boxWidth = OpenWidth(okBox); // the last open width, not the list
+    values.circleWidth = OpenWidth(okCircle);
+}
+
 TImageObject* ObjectEditor::ObjectOfLayer(const Layer* layer) const
 {
     if (!layer)
@@ -219,6 +225,12 @@ void ObjectEditor::BindPainter(Layer* layer, const TImageObject& object)
         const TImageObject* o = ObjectOfLayer(&l);
         return o ? ObjectPaintExtent(*o, l.location()) : l.location();
     });
+}
+
+void ObjectEditor::SelectedDirectionChanged()
+{
+    if (TImageObject* object = SelectedObject())
+        BindPainter(FSelectedLayer, *object);
 }
 
 void ObjectEditor::AddNewObject(std::unique_ptr<TImageObject> object, Layer* layer)

@@ -21,6 +21,7 @@ class QGridLayout;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+struct AnnotationDefaultValues;
 struct EditState;
 
 class ObjectEditor : public QObject {
@@ -39,6 +40,8 @@ public:
     int OpenWidth(TImageObjectKind kind) const;
     void SetOpenWidth(TImageObjectKind kind, int width);
     void SetControlsFromDefaults();
+    // Puts the open widths over the stored values of the annotation defaults.
+    void ShownValues(AnnotationDefaultValues& values) const;
     // Picture objects are painted by the gallery's side.
     void SetPicturePainter(Layer::PaintHandler painter) { m_picturePainter = std::move(painter); }
 
@@ -51,6 +54,7 @@ public:
     void BindPainter(Layer* layer, const TImageObject& object);
     TImageObject* ObjectOfLayer(const Layer* layer) const;
     TImageObject* SelectedObject() const;
+    void SelectedDirectionChanged(); // its painter follows the selected object's new direction
 
     // Paints the objects into the shown picture and drops them; returns the picture.
     QImage MergeObjectsIntoImage();

@@ -1,6 +1,6 @@
-// Picture objects: the gallery's handlers on the main window, the creation of a
-// picture object from the selected thumbnail, its painter, and the size fields with
-// their half-second timer.
+// Picture objects: the gallery panel and its handlers, the creation of a picture
+// object from the selected thumbnail, its painter, and the size fields' handlers
+// with their half-second timer.
 #include "gallery/PictureObjects.h"
 
 #include "app/Guarded.h"
@@ -26,7 +26,7 @@ namespace {
 
 constexpr int SizingDelayMs = 500;
 
-// Hands the drag events of the picture view to the main window's handlers.
+// Hands the drag events of the picture view to the gallery's handlers.
 class DropFilter : public QObject {
 public:
     DropFilter(QObject* parent, std::function<bool(QObject*)> over, std::function<void(QObject*)> drop)

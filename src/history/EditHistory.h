@@ -1,5 +1,5 @@
 #pragma once
-// Undo and redo of the edits made since the last save. The main window calls a
+// Undo and redo of the edits made since the last save. Each part of the window calls a
 // Record function after each edit; the history compares the window's state with
 // the one it kept after the previous step and pushes what changed as one step of a
 // QUndoStack. Steps keep states (object records shared while unchanged) and, for a

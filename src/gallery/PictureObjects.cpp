@@ -125,7 +125,8 @@ void PictureObjects::FillGallery()
 void PictureObjects::ImageEnMView1DblClick()
 {
     const QString path = ImageEnMView1->selectedPath();
-    if (path.isEmpty())
+    // With no picture open there is nothing to place an object on, as for the creation buttons.
+    if (path.isEmpty() || !m_objects.editingEnabled())
         return;
     // A file that cannot be read stops here, before anything is created; the error
     // names the file.
@@ -172,8 +173,12 @@ void PictureObjects::PaintPictureLayer(Layer& layer, QImage&, const QRectF&)
         const QRectF r = layer.location();
         const int w = nearestCoordinate(r.width()), h = nearestCoordinate(r.height());
         const bool resized = w != m_defaults.bitmap().FDimW || h != m_defaults.bitmap().FDimH;
-        m_defaults.bitmap().FDimW = w;
-        m_defaults.bitmap().FDimH = h;
+        // A size of nothing is never remembered: the next picture object would take the
+        // default size instead of this one.
+        if (w > 0 && h > 0) {
+            m_defaults.bitmap().FDimW = w;
+            m_defaults.bitmap().FDimH = h;
+        }
         // Any repaint of the view paints this layer: the fields are written when the
         // object has a new size, or when they show another size and the user is not
         // typing one, so that a repaint never overwrites a size being typed.

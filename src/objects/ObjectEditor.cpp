@@ -126,6 +126,8 @@ void ObjectEditor::AddDeleteButton(QVBoxLayout* column)
     column->addWidget(Btn_DeleteObject);
 }
 
+bool ObjectEditor::editingEnabled() const { return SpBtn_ArrowUR->isEnabled(); }
+
 void ObjectEditor::EnableToolButtons(bool enabled)
 {
     SpBtn_ArrowUR->setEnabled(enabled);
@@ -172,7 +174,9 @@ PositionedLayer* ObjectEditor::NewObjectLayer(int w, int h)
 {
     const QRect client = Image321->clientRect();
     auto* layer = Image321->layers().add<PositionedLayer>();
-    layer->setLocation(NewObjectLayerRect(w, h, client.width(), client.height(), Image321->controlToBitmap(QPointF(0, 0))));
+    // The client rectangle is the picture's, in picture pixels at every scale: its
+    // top-left corner is the picture's.
+    layer->setLocation(NewObjectLayerRect(w, h, client.width(), client.height(), QPointF(0, 0)));
     layer->setScaled(true);
     layer->setMouseEvents(true);
     layer->setOnMouseDown([this](Layer& l, Qt::MouseButton b, Qt::KeyboardModifiers s, QPointF p) { LayerMouseDown(l, b, s, p); });
@@ -182,7 +186,8 @@ PositionedLayer* ObjectEditor::NewObjectLayer(int w, int h)
 BitmapLayer* ObjectEditor::NewPictureLayer(int w, int h)
 {
     const QRect client = Image321->clientRect();
-    const QPointF centre = Image321->controlToBitmap(QPointF(client.width() / 2, client.height() / 2));
+    // The picture's centre, in picture pixels at every scale.
+    const QPointF centre(client.width() / 2, client.height() / 2);
     auto* layer = Image321->layers().add<BitmapLayer>();
     layer->setLocation(NewPictureLayerRect(w, h, client.width(), client.height(), centre));
     layer->setScaled(true);
@@ -239,6 +244,7 @@ void ObjectEditor::AddNewObject(std::unique_ptr<TImageObject> object, Layer* lay
     FImageObjects.Add(std::move(object));
     BindPainter(layer, ref);
     SelectObjectLayer(layer);
+    Image321->bringIntoSight(layer->location());
     if (ref.FKind == okText)
         m_properties.ShowText(static_cast<const TImageText&>(ref).FText);
     m_document.ObjectAdded();

@@ -36,6 +36,7 @@ public:
     void AddDeleteButton(QVBoxLayout* column);
     QAction* deleteAction() const { return aDeleteObject; }
     void EnableToolButtons(bool enabled);
+    bool editingEnabled() const; // a picture is open to annotate
     // An open rectangle's or circle's button repeats the last open width chosen.
     int OpenWidth(TImageObjectKind kind) const;
     void SetOpenWidth(TImageObjectKind kind, int width);

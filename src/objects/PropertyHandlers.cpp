@@ -62,10 +62,13 @@ void PropertiesPanel::ConnectPropertyHandlers()
     onPick(cmbRowHeadings, &PropertiesPanel::cmbRowHeadingsSelect);
     onPick(cmbColumnHeadings, &PropertiesPanel::cmbColumnHeadingsSelect);
     onColor(clrGridHeadingColor, &PropertiesPanel::clrGridHeadingColorSelect);
-    // Every change of the text counts, also one that leaves no number in it (the spin
-    // box itself reports only changes of its value).
-    for (QSpinBox* field : {spinImageObjectWidth, spinImageObjectHeight})
+    // Every change counts: of the text, also one that leaves no number in it, and of
+    // the value, which the arrows, the Up and Down keys and the wheel make without the
+    // text reporting it.
+    for (QSpinBox* field : {spinImageObjectWidth, spinImageObjectHeight}) {
         connect(field->findChild<QLineEdit*>(), &QLineEdit::textChanged, this, &PropertiesPanel::imageObjectSizeEdited);
+        connect(field, &QSpinBox::valueChanged, this, &PropertiesPanel::imageObjectSizeEdited);
+    }
 }
 
 void PropertiesPanel::ColorBox_ArrowFillSelect()

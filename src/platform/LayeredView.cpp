@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
@@ -379,4 +380,18 @@ void LayeredView::hover(QPointF p)
     const Qt::CursorShape shape = layer ? layer->cursorAt(p) : Qt::ArrowCursor;
     if (cursor().shape() != shape)
         setCursor(shape);
+}
+
+void LayeredView::bringIntoSight(const QRectF& pictureRect)
+{
+    QWidget* viewport = parentWidget();
+    auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+    const QRect inSight = visiblePictureRect();
+    if (!area || inSight.isEmpty() || pictureRect.intersects(QRectF(inSight)))
+        return;
+    const QRectF shown(bitmapToControl(pictureRect.topLeft()), bitmapToControl(pictureRect.bottomRight()));
+    const QPoint centre = shown.center().toPoint();
+    const QSize half = viewport->size() / 2;
+    area->ensureVisible(centre.x(), centre.y(), qMin(int(shown.width() / 2) + 1, half.width()),
+                        qMin(int(shown.height() / 2) + 1, half.height()));
 }

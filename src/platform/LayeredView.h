@@ -257,6 +257,9 @@ public:
         return QRectF(controlToBitmap(shown.topLeft()), controlToBitmap(shown.bottomRight())).toAlignedRect() &
                clientRect();
     }
+    // Scrolls the view so that a rectangle of the picture wholly out of sight comes into
+    // sight (as much of it as the view holds); one partly in sight is left where it is.
+    void bringIntoSight(const QRectF& pictureRect);
     // Repaints the view; every layer is painted on the next repaint, whatever its area
     // (whoever changes what a layer draws calls it).
     void invalidate()

@@ -7,6 +7,9 @@
 #include "gallery/GalleryView.h"
 
 #include <QDropEvent>
+#include <QWheelEvent>
+
+#include <functional>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -296,4 +299,91 @@ TEST_F(PictureObjectsTest, UnreadableGalleryFileIsNamedAndCreatesNothing)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].type, msg::Type::Error);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("broken.png"))) << qPrintable(boxes[0].text);
+}
+
+TEST_F(PictureObjectsTest, NewObjectsTakeTheirPictureRectangleAtEveryScale)
+{
+    addPicture("stamp.png", testpics::gradient(48, 32));
+    const QString file = writeJpeg(QStringLiteral("p.jpg"), 1600, 1200);
+    for (const double scale : {1.5, 0.25, 0.5}) {
+        SCOPED_TRACE(scale);
+        open(file);
+        window->view()->setScale(scale);
+        QApplication::processEvents();
+        doubleClickGallery();
+        click("SpBtn_ArrowUR");
+        ASSERT_EQ(window->view()->layers().count(), 3); // the picture object, the arrow and the frame
+        EXPECT_EQ(window->view()->layers().at(0)->location(), QRectF(QPointF(750, 550), QPointF(850, 650)));
+        EXPECT_EQ(window->view()->layers().at(1)->location().topLeft(), QPointF(0, 0));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PictureObjectsTest, ANewObjectOutOfSightIsScrolledIntoSight)
+{
+    addPicture("stamp.png", testpics::gradient(48, 32));
+    open(writeJpeg(QStringLiteral("p.jpg"), 3000, 2000));
+    window->resize(900, 700);
+    QApplication::processEvents();
+    LayeredView* view = window->view();
+    ASSERT_FALSE(view->visiblePictureRect().contains(QRect(1450, 950, 100, 100))) << "the picture's centre starts out of sight";
+
+    doubleClickGallery();
+    const QRectF stamp = view->layers().at(0)->location();
+    EXPECT_EQ(stamp, QRectF(QPointF(1450, 950), QPointF(1550, 1050))) << "its place is kept";
+    EXPECT_TRUE(view->visiblePictureRect().contains(stamp.toAlignedRect()));
+
+    // A new arrow at the picture's corner comes into sight too; one partly in sight moves nothing.
+    click("SpBtn_ArrowUR");
+    const QRectF arrow = view->layers().at(1)->location();
+    EXPECT_TRUE(view->visiblePictureRect().intersects(arrow.toAlignedRect()));
+    const QRect before = view->visiblePictureRect();
+    click("SpBtn_Grid");
+    EXPECT_EQ(view->visiblePictureRect(), before);
+}
+
+TEST_F(PictureObjectsTest, EveryWayOfChangingASizeFieldAppliesIt)
+{
+    addPicture("stamp.png", testpics::gradient(48, 32));
+    open(writeJpeg(QStringLiteral("p.jpg"), 640, 480));
+    doubleClickGallery();
+    Layer* layer = window->view()->layers().at(0);
+    const struct {
+        const char* way;
+        std::function<void(QSpinBox*)> step;
+        int width;
+    } ways[] = {
+        {"arrow", [](QSpinBox* f) { f->stepUp(); }, 101},
+        {"Up key", [](QSpinBox* f) { QTest::keyClick(f, Qt::Key_Up); }, 102},
+        {"wheel", [](QSpinBox* f) {
+             QWheelEvent wheel(QPointF(5, 5), f->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(f, &wheel);
+         }, 103},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        w.step(widthField());
+        EXPECT_EQ(widthField()->value(), w.width);
+        EXPECT_TRUE(sizingTimer()->isActive());
+        window->view()->grab(); // a repaint must not throw the stepped value away
+        EXPECT_EQ(widthField()->value(), w.width);
+        ASSERT_TRUE(waitForSizingTimer());
+        EXPECT_EQ(layer->location().width(), w.width);
+        EXPECT_EQ(objectAt(0)->FDimW, w.width);
+    }
+}
+
+TEST_F(PictureObjectsTest, WithNoPictureOpenTheGalleryPlacesNothing)
+{
+    addPicture("stamp.png", testpics::gradient(48, 32));
+    open();
+    doubleClickGallery();
+    dropOnPicture(galleryView(), QPoint(5, 5));
+    EXPECT_EQ(window->objects().imageObjects().Count(), 0);
+    EXPECT_EQ(window->view()->layers().count(), 0);
+    EXPECT_FALSE(applyEnabled());
+    EXPECT_EQ(window->defaults().bitmap().FDimW, 100);
+    EXPECT_EQ(window->defaults().bitmap().FDimH, 0);
 }

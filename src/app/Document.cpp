@@ -77,11 +77,7 @@ bool Document::LoadImageFile(const QString& path)
     FPhotoMetadata = std::move(metadata); // kept for every save, whatever the target
     if (loaded.damaged)
         // Saving over a damaged picture should be the user's choice, not an accident.
-        msg::show(msg::Type::Warning,
-                  QStringLiteral("The picture \"%1\" is damaged: parts of it could not be read and may "
-                                 "show as grey or repeated blocks. Saving will write the picture as it is shown.")
-                      .arg(QFileInfo(path).fileName()),
-                  msg::Ok);
+        msg::show(msg::Type::Warning, PictureIO::damagedMessage(QFileInfo(path).fileName()), msg::Ok);
     m_history.Restart(); // another picture: no step of the old one applies
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -30,7 +32,7 @@ QStringList ListGalleryFiles(const QString& folder)
     QStringList names;
     if (folder.isEmpty())
         return names;
-    // The directory is read as the file system lists it. The extension is looked at
+    // The extension is looked at
     // first, and the file type comes from the directory entry itself, so a folder of
     // thousands of files costs no look-up per file (only entries of unknown type and
     // links are looked up).
@@ -53,5 +55,9 @@ QStringList ListGalleryFiles(const QString& folder)
             names << name;
     }
     ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b; // names differing only in case keep one order
+    });
     return names;
 }

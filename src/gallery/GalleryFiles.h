@@ -9,7 +9,8 @@ QString GalleryFolder();
 // Tests point the gallery at a folder they made; an empty folder restores the rule.
 void SetGalleryFolderOverride(const QString& folder);
 
-// The names of the picture files in folder, in the order the file system lists them:
-// files only (no folders, no hidden files, no "." or ".."), whose extension, in any
+// The names of the picture files in folder, by name without regard to case (the
+// order a file manager shows; the directory's own order is a hash on most Linux
+// file systems, which no user can predict): files only (no folders, no hidden files, no "." or ".."), whose extension, in any
 // case, names a format the picture loader reads. A missing folder lists nothing.
 QStringList ListGalleryFiles(const QString& folder);

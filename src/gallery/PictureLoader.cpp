@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <cstdlib>
+
 namespace {
 
 // The sizes a BMP's info header can have. Qt's reader takes any other size for
@@ -23,10 +25,54 @@ bool KnownBmpHeaderSize(const QByteArray& data)
     return false;
 }
 
+quint32 LittleEndian(const uchar* p, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// Whether the rows of an uncompressed BMP reach beyond the end of the file. Qt's
+// reader leaves such rows as they were in memory, so the picture would change
+// from one run to the next.
+bool BmpRowsCutShort(const QByteArray& data)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const quint32 headerSize = LittleEndian(p + 14, 4);
+    qint64 width = 0, height = 0;
+    quint32 bits = 0, compression = 0;
+    if (headerSize == 12) {
+        if (data.size() < 26)
+            return true;
+        width = LittleEndian(p + 18, 2);
+        height = LittleEndian(p + 20, 2);
+        bits = LittleEndian(p + 24, 2);
+    } else {
+        if (data.size() < 34)
+            return true;
+        width = qint32(LittleEndian(p + 18, 4));
+        height = qint32(LittleEndian(p + 22, 4));
+        bits = LittleEndian(p + 28, 2);
+        compression = LittleEndian(p + 30, 4);
+    }
+    constexpr quint32 Rgb = 0, BitFields = 3, AlphaBitFields = 6;
+    if (compression != Rgb && compression != BitFields && compression != AlphaBitFields)
+        return false; // run-length data has no fixed size; the reader checks it as it goes
+    const qint64 offset = LittleEndian(p + 10, 4);
+    if (offset > data.size())
+        return true;
+    const qint64 stride = (std::abs(width) * bits + 31) / 32 * 4;
+    // rows * stride > what follows the offset, without a product that could overflow
+    return stride > 0 && std::abs(height) > (data.size() - offset) / stride;
+}
+
 QImage decodeBmp(const QByteArray& data, const QString& path, qint64 maxPixels)
 {
     if (!KnownBmpHeaderSize(data))
         throw LumacetError(PictureIO::cannotOpen(path, QStringLiteral("it is not a readable BMP file")));
+    if (BmpRowsCutShort(data))
+        throw LumacetError(PictureIO::cannotOpen(path, QStringLiteral("the file is cut short")));
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer, "bmp");
@@ -41,10 +87,16 @@ QImage decodeBmp(const QByteArray& data, const QString& path, qint64 maxPixels)
     return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-QImage decode(PictureFormat format, const QByteArray& data, const QString& path, const PictureIO::Limits& limits)
+QImage decode(PictureFormat format, const QByteArray& data, const QString& path, const PictureIO::Limits& limits,
+             bool* damaged)
 {
     switch (format) {
-    case PictureFormat::Jpeg: return PictureIO::decodeJpeg(data, path, limits).picture;
+    case PictureFormat::Jpeg: {
+        PictureIO::Loaded loaded = PictureIO::decodeJpeg(data, path, limits);
+        if (damaged)
+            *damaged = loaded.damaged;
+        return loaded.picture;
+    }
     case PictureFormat::Png: return PictureIO::decodePng(data, path);
     case PictureFormat::Bmp: return decodeBmp(data, path, limits.maxPixels);
     case PictureFormat::Unknown: break;
@@ -81,17 +133,22 @@ PictureFormat FormatFromContent(const QByteArray& head)
     return PictureFormat::Unknown;
 }
 
-QImage LoadGalleryPicture(const QString& path) { return DecodeGalleryPicture(PictureIO::readPictureFile(path), path); }
-
-QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits)
+QImage LoadGalleryPicture(const QString& path, bool* damaged)
 {
+    return DecodeGalleryPicture(PictureIO::readPictureFile(path), path, {}, damaged);
+}
+
+QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits, bool* damaged)
+{
+    if (damaged)
+        *damaged = false;
     const PictureFormat byContent = FormatFromContent(data.left(16));
     PictureFormat format = FormatFromExtension(path);
     // A mislabelled file is read by what it holds; content we do not know is left
     // to the extension's reader, which names the fault.
     if (format == PictureFormat::Unknown || (byContent != PictureFormat::Unknown && byContent != format))
         format = byContent;
-    return decode(format, data, path, limits);
+    return decode(format, data, path, limits, damaged);
 }
 
 QImage MakeThumbnail(const QImage& picture, int side)

@@ -19,10 +19,13 @@ PictureFormat FormatFromContent(const QByteArray& head);
 // when it has transparency. A file that cannot be read or decoded is a
 // LumacetError whose message names the file. A file whose extension promises one
 // format while its content is another is read by its content.
-QImage LoadGalleryPicture(const QString& path);
+// damaged, when given, tells whether parts of the picture could not be read (a JPEG
+// cut short or with bad data loads with what could be read).
+QImage LoadGalleryPicture(const QString& path, bool* damaged = nullptr);
 // The same from the bytes of a file already read; path names it in messages. A
 // JPEG is decoded within limits.
-QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits = {});
+QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits = {},
+                            bool* damaged = nullptr);
 
 // A thumbnail that fits side x side, keeping the aspect; small pictures are not
 // enlarged. Reduced with a linear filter.

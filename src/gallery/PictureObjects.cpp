@@ -13,11 +13,13 @@
 #include "gallery/GalleryView.h"
 #include "gallery/PictureLoader.h"
 #include "history/EditHistory.h"
+#include "platform/MessageBox.h"
 #include "render/Rounding.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -130,13 +132,16 @@ void PictureObjects::ImageEnMView1DblClick()
         return;
     // A file that cannot be read stops here, before anything is created; the error
     // names the file.
-    const QImage picture = LoadGalleryPicture(path);
+    bool damaged = false;
+    const QImage picture = LoadGalleryPicture(path, &damaged);
     auto object = std::make_unique<TImageBitmap>(&picture, clWhite, m_defaults.bitmap().FDimW, m_defaults.bitmap().FDimH);
     BitmapLayer* layer = m_objects.NewPictureLayer(object->FDimW, object->FDimH);
     m_objects.AddNewObject(std::move(object), layer);
     // Gives the layer its image and the size fields and remembered size the new size.
     QImage none;
     PaintPictureLayer(*layer, none, layer->location());
+    if (damaged) // as for the opened picture: what is placed is not what the file should hold
+        msg::show(msg::Type::Warning, PictureIO::damagedMessage(QFileInfo(path).fileName()), msg::Ok);
 }
 
 void PictureObjects::ImageEnMView1MouseMove(Qt::MouseButtons buttons)

@@ -497,3 +497,10 @@ void saveJpeg(const QString& path, const QImage& picture) { writeFileReplacing(p
 QByteArray PictureIO::readPictureFile(const QString& path) { return readWholeFile(path); }
 
 QString PictureIO::cannotOpen(const QString& path, const QString& reason) { return openFailed(path, reason); }
+
+QString PictureIO::damagedMessage(const QString& fileName)
+{
+    return QStringLiteral("The picture \"%1\" is damaged: parts of it could not be read and may "
+                          "show as grey or repeated blocks. Saving will write the picture as it is shown.")
+        .arg(fileName);
+}

@@ -91,6 +91,8 @@ void saveJpeg(const QString& path, const QImage& picture);
 QByteArray readPictureFile(const QString& path);
 // "Cannot open the picture "path": reason."
 QString cannotOpen(const QString& path, const QString& reason);
+// The warning for a picture that loaded with parts it could not read; fileName names it.
+QString damagedMessage(const QString& fileName);
 
 // PNG over libpng, from a file's content (path names it in messages). A picture
 // with transparency comes back as Format_ARGB32 (straight alpha), any other as

@@ -52,6 +52,17 @@ TEST(GalleryFiles, ListsPictureFilesOnly)
     EXPECT_TRUE(ListGalleryFiles(empty.path()).isEmpty());
 }
 
+TEST(GalleryFiles, ListsByNameWithoutRegardToCase)
+{
+    QTemporaryDir dir;
+    // Made in an order no sort gives; the directory's own order is a hash.
+    for (const char* name : {"Warning.png", "tick.png", "Number1.png", "cross.PNG", "Question.png", "b.png", "B.png",
+                             "number10.png"})
+        writeBytes(dir.filePath(QString::fromLatin1(name)), "x");
+    EXPECT_EQ(ListGalleryFiles(dir.path()), (QStringList{"B.png", "b.png", "cross.PNG", "Number1.png", "number10.png",
+                                                         "Question.png", "tick.png", "Warning.png"}));
+}
+
 TEST(GalleryFiles, FolderBesideTheExecutableUnlessOverridden)
 {
     const QString saved = AppFolder;
@@ -131,6 +142,12 @@ TEST(PictureLoader, UnreadableFilesAreErrorsNamingTheFile)
 {
     QTemporaryDir dir;
     const QByteArray png = pngBytes(testpics::gradient(40, 40));
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        testpics::gradient(2, 2).convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+    }
     const struct {
         const char* name;
         QByteArray bytes;
@@ -143,6 +160,9 @@ TEST(PictureLoader, UnreadableFilesAreErrorsNamingTheFile)
         // An info header of 11 bytes, which the reader would take for the old 12-byte one.
         {"odd-header.bmp", QByteArray::fromBase64("Qk1aAAD/AAAAAD4AAAALAAAAAAeZAAEAAQAAKwAAHAAApQAAAABgvgDQvsG+")},
         {"unknown", QByteArray("GIF89a")},
+        // Rows promised by the header but missing from the file would show whatever memory held.
+        {"cut.bmp", bmp.left(bmp.size() - 8)},
+        {"cut-to-header.bmp", bmp.left(54)},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));

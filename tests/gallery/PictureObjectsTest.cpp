@@ -387,3 +387,21 @@ TEST_F(PictureObjectsTest, WithNoPictureOpenTheGalleryPlacesNothing)
     EXPECT_EQ(window->defaults().bitmap().FDimW, 100);
     EXPECT_EQ(window->defaults().bitmap().FDimH, 0);
 }
+
+TEST_F(PictureObjectsTest, ADamagedGalleryPictureIsPlacedWithAWarningNamingIt)
+{
+    const QString full = writeJpeg(QStringLiteral("stamp.jpg"), 60, 40);
+    QFile source(full);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    QFile cut(gallery.filePath(QStringLiteral("halfstamp.jpg")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    open(writeJpeg(QStringLiteral("p.jpg"), 640, 480));
+    doubleClickGallery();
+    EXPECT_EQ(window->objects().imageObjects().Count(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, msg::Type::Warning);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("\"halfstamp.jpg\" is damaged"))) << qPrintable(boxes[0].text);
+}

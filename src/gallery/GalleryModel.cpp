@@ -115,7 +115,7 @@ void GalleryModel::request(int row) const
                 return; // the list has been replaced or the gallery closed
             QImage thumbnail;
             try {
-                thumbnail = MakeThumbnail(LoadGalleryPicture(path), ThumbnailSide);
+                thumbnail = LoadGalleryThumbnail(path, ThumbnailSide);
             } catch (const std::exception&) {
                 // The thumbnail stays empty; placing the picture names the fault.
             }

@@ -151,6 +151,13 @@ QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const P
     return decode(format, data, path, limits, damaged);
 }
 
+QImage LoadGalleryThumbnail(const QString& path, int side)
+{
+    PictureIO::Limits limits;
+    limits.coverSide = side;
+    return MakeThumbnail(DecodeGalleryPicture(PictureIO::readPictureFile(path), path, limits), side);
+}
+
 QImage MakeThumbnail(const QImage& picture, int side)
 {
     if (picture.isNull() || side <= 0)

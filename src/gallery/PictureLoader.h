@@ -27,6 +27,9 @@ QImage LoadGalleryPicture(const QString& path, bool* damaged = nullptr);
 QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits = {},
                             bool* damaged = nullptr);
 
+// The thumbnail of a gallery file: a JPEG is decoded only as large as the thumbnail needs.
+QImage LoadGalleryThumbnail(const QString& path, int side);
+
 // A thumbnail that fits side x side, keeping the aspect; small pictures are not
 // enlarged. Reduced with a linear filter.
 QImage MakeThumbnail(const QImage& picture, int side);

@@ -451,13 +451,24 @@ PictureIO::Loaded decodeFrom(const Input& in, const QString& path, const Picture
     const bool ink = s->cinfo.jpeg_color_space == JCS_CMYK || s->cinfo.jpeg_color_space == JCS_YCCK;
     s->cinfo.out_color_space = ink ? JCS_CMYK : RowsOut; // grey and YCbCr come out as colour directly
 
+    if (limits.coverSide > 0) {
+        const JDIMENSION longer = std::max(width, height);
+        unsigned denom = 8;
+        while (denom > 1 && (longer + denom - 1) / denom < JDIMENSION(limits.coverSide))
+            denom /= 2;
+        s->cinfo.scale_num = 1;
+        s->cinfo.scale_denom = denom;
+    }
+    jpeg_calc_output_dimensions(&s->cinfo);
+    const JDIMENSION outWidth = s->cinfo.output_width, outHeight = s->cinfo.output_height;
+
     QImage picture;
     try {
-        picture = NewPicture(int(width), int(height), QImage::Format_RGB32);
+        picture = NewPicture(int(outWidth), int(outHeight), QImage::Format_RGB32);
     } catch (const std::bad_alloc&) {
         throw LumacetError(openFailed(path, QStringLiteral("there is not enough memory")));
     }
-    std::vector<unsigned char> inkRow(ink ? size_t(width) * 4 : 0);
+    std::vector<unsigned char> inkRow(ink ? size_t(outWidth) * 4 : 0);
     if (!readRows(s, picture.bits(), picture.bytesPerLine(), ink ? inkRow.data() : nullptr))
         throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans, in.source)));
     return Loaded{std::move(picture), s->err.warnings > 0, s->cinfo.input_scan_number, s->err.warnings,

@@ -28,6 +28,10 @@ struct Limits {
     qint64 maxBytes = MaxDecodeBytes;
     int maxScans = MaxScans;
     int maxWarnings = MaxWarnings;
+    // 0: the picture at its size. Else the picture is decoded reduced by libjpeg (1/2,
+    // 1/4 or 1/8) as far as its longer side still covers this many pixels: enough
+    // for a thumbnail of that side at a fraction of the work.
+    int coverSide = 0;
 };
 
 // The layout of a JPEG file as its header states it, enough to know what

@@ -177,6 +177,34 @@ TEST(PictureLoader, UnreadableFilesAreErrorsNamingTheFile)
     EXPECT_THROW(LoadGalleryPicture(dir.filePath(QStringLiteral("missing.png"))), LumacetError);
 }
 
+TEST(PictureLoader, JpegThumbnailsAreDecodedOnlyAsLargeAsTheCellNeeds)
+{
+    QTemporaryDir dir;
+    const struct {
+        QSize picture, decoded;
+    } cases[] = {{{1600, 1200}, {200, 150}}, {{700, 500}, {175, 125}}, {{500, 700}, {125, 175}},
+                 {{150, 80}, {150, 80}}, {{80, 60}, {80, 60}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height());
+        // A smooth ramp: the reduced decode and the whole one then agree within a few levels.
+        QImage picture(c.picture, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(255 * x / picture.width(), 255 * y / picture.height(), 128));
+        const QByteArray bytes = PictureIO::encodeJpeg(picture);
+        PictureIO::Limits reduced;
+        reduced.coverSide = 100;
+        EXPECT_EQ(PictureIO::decodeJpeg(bytes, QStringLiteral("x.jpg"), reduced).picture.size(), c.decoded);
+
+        const QString path = dir.filePath(QStringLiteral("x.jpg"));
+        writeBytes(path, bytes);
+        const QImage thumbnail = LoadGalleryThumbnail(path, 100);
+        const QImage fromWhole = MakeThumbnail(PictureIO::decodeJpeg(bytes, path).picture, 100);
+        ASSERT_EQ(thumbnail.size(), fromWhole.size());
+        EXPECT_TRUE(testpics::samePixels(thumbnail, fromWhole, 12));
+    }
+}
+
 TEST(PictureLoader, ThumbnailsFitTheCell)
 {
     const struct {

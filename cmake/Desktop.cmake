@@ -54,6 +54,7 @@ add_test(NAME desktop_entry_valid COMMAND desktop-file-validate ${CMAKE_SOURCE_D
 add_test(NAME install_and_run
          COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-check
                  -DVERSION=${PROJECT_VERSION} "-DICON_SIZES=${LUMACET_ICON_SIZES}"
+                 -DSAMPLE=$<TARGET_FILE:lumacet_sample>
                  -P ${CMAKE_SOURCE_DIR}/cmake/InstallCheck.cmake)
 
 # Saving on high-DPI screens: one test process per screen scale; the picture saved at

@@ -61,4 +61,24 @@ foreach(case IN LISTS cases)
     message(FATAL_ERROR "Lumacet ${argument}: exit ${rc} (want ${want_rc})\nout: ${out}\nerr: ${err}")
   endif()
 endforeach()
-message(STATUS "installed into ${PREFIX}; --version, --help and an unknown option answer as they should")
+# Started with a picture but without a display, or with one that cannot be opened: one
+# line says so, the status is 1 (no abort) and the picture is left as it was.
+set(picture ${PREFIX}/../no-display.jpg)
+# The sample maker's toolkit allocations at exit are no concern of a sanitizer build.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${SAMPLE} ${picture} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "could not write the sample picture (${rc}): ${err}")
+endif()
+file(SHA256 ${picture} before)
+foreach(display "--unset=DISPLAY" "DISPLAY=:6013")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM ${display}
+                          ${PREFIX}/bin/Lumacet ${picture}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+  file(SHA256 ${picture} after)
+  if(NOT rc STREQUAL "1" OR NOT out STREQUAL "" OR NOT err MATCHES "^Lumacet: no display found[^\n]*\n$"
+     OR NOT after STREQUAL before)
+    message(FATAL_ERROR "Lumacet FILE with ${display}: exit ${rc} (want 1)\nout: ${out}\nerr: ${err}\n"
+                        "picture ${before} -> ${after}")
+  endif()
+endforeach()
+message(STATUS "installed into ${PREFIX}; --version, --help, an unknown option and a start without a display answer as they should")

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/HighDpi.h"
 #include "app/Lumacet_Main.h"
+#include "app/StartupDisplay.h"
 #include "support/AppIcon.h"
 
 #include <QApplication>
@@ -24,7 +25,9 @@ int main(int argc, char** argv)
 
     // A save that hits a file size limit must fail with an error, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    HoldStartupMessages();
     QApplication app(argc, argv);
+    ReleaseStartupMessages();
     QApplication::setApplicationName(QStringLiteral("Tamsel Lumacet"));
     QApplication::setWindowIcon(LumacetIcon());
     UseScaleIndependentTextHinting();

@@ -1,6 +1,10 @@
 #include "platform/OpenUrl.h"
 
 #include <QDesktopServices>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 UrlOpener& opener()
@@ -8,13 +12,50 @@ UrlOpener& opener()
     static UrlOpener o;
     return o;
 }
+
+// How long the desktop's opener is given to say that it found no handler. Openers
+// that hand the URL on return at once; the generic one runs the handler itself, so
+// one still running after this has found a handler.
+constexpr int VerdictMs = 2000;
+
+// xdg-open reports "no method available" (and any handler that fails to start) only
+// through its exit status, so it is run and waited for rather than started and
+// forgotten, which counts as success as soon as it starts.
+bool DesktopOpen(const QUrl& url)
+{
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        return QDesktopServices::openUrl(url);
+    // Never given a parent: a handler that outlives the wait (a compose window, a
+    // browser) must not be killed when the editor closes.
+    auto* process = new QProcess;
+    process->setProgram(xdgOpen);
+    process->setArguments({QString::fromUtf8(url.toEncoded())});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(VerdictMs, &loop, &QEventLoop::quit);
+    process->start();
+    if (process->state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (process->state() != QProcess::NotRunning) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->error() == QProcess::UnknownError && process->exitStatus() == QProcess::NormalExit &&
+                        process->exitCode() == 0;
+    delete process;
+    return opened;
+}
 } // namespace
 
 bool OpenUrl(const QUrl& url)
 {
     if (opener())
         return opener()(url);
-    return QDesktopServices::openUrl(url);
+    return DesktopOpen(url);
 }
 
 void SetUrlOpener(UrlOpener o) { opener() = std::move(o); }

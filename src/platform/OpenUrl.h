@@ -3,8 +3,9 @@
 
 #include <functional>
 
-// Hands a URL (web page, mailto:) to the desktop's default handler. Returns false
-// when no handler could be started. Tests replace the handler to record the URLs.
+// Hands a URL (web page, mailto:) to the desktop's default handler and returns its
+// verdict: false when no handler could take the URL. Tests replace the handler to
+// record the URLs.
 bool OpenUrl(const QUrl& url);
 
 using UrlOpener = std::function<bool(const QUrl& url)>;

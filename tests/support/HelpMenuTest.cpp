@@ -7,6 +7,7 @@
 #include "support/UpdateCheck.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -15,28 +16,52 @@
 
 namespace {
 
+// The desktop's own opener is used, with a stand-in xdg-open first on the PATH that
+// notes the URL it is given and exits with the status a test chooses (3 is
+// xdg-open's "no method available").
 class HelpMenuTest : public MainWindowTest {
 protected:
-    std::vector<QUrl> opened;
-    bool openerSucceeds = true;
+    QTemporaryDir bin;
+    QByteArray savedPath = qgetenv("PATH");
 
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        SetUrlOpener([this](const QUrl& url) {
-            opened.push_back(url);
-            return openerSucceeds;
-        });
+        SetUrlOpener({});
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "here=$(dirname \"$0\")\n"
+                     "printf '%s\\n' \"$*\" >> \"$here/opened\"\n"
+                     "exit $(cat \"$here/status\")\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        openerExits(0);
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + savedPath);
         qunsetenv("LUMACET_UPDATE_URL");
     }
     void TearDown() override
     {
-        SetUrlOpener({});
+        qputenv("PATH", savedPath);
         UpdateCheck::SetTimeoutMs(0);
         qunsetenv("LUMACET_UPDATE_URL");
         MainWindowTest::TearDown();
     }
     void trigger(const char* name) { window->findChild<QAction*>(QLatin1String(name))->trigger(); }
+    void openerExits(int status)
+    {
+        QFile file(bin.filePath(QStringLiteral("status")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(status));
+    }
+    // The URLs xdg-open was given, in order.
+    QStringList opened() const
+    {
+        QFile file(bin.filePath(QStringLiteral("opened")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
 };
 
 const QString Rule(50, u'-');
@@ -66,21 +91,24 @@ TEST(SupportMail, OneRecipientSubjectAndThreeLineBodyNamingTheVersion)
 TEST_F(HelpMenuTest, MailAndHomePageGoToTheDesktopsHandlers)
 {
     open();
+    const QString mail = QString::fromUtf8(SupportMailUrl(AppVersion).toEncoded());
     trigger("mnuEmailTamselSupport");
     trigger("mnuEmailTamselSupport");
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened.at(0), SupportMailUrl(AppVersion));
-    EXPECT_EQ(opened.at(1), opened.at(0)) << "the second mail carries nothing of the first";
-    EXPECT_TRUE(boxes.empty());
-
     trigger("mnuTamselsHomePage");
-    ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened.at(2), QUrl(QStringLiteral("https://www.tamsel.example/")));
+    const QStringList want{mail, mail, QStringLiteral("https://www.tamsel.example/")};
+    EXPECT_EQ(opened().join(u'\n').toStdString(), want.join(u'\n').toStdString())
+        << "the second mail carries nothing of the first";
+    EXPECT_TRUE(boxes.empty());
+}
 
-    openerSucceeds = false;
+TEST_F(HelpMenuTest, NoMailProgramIsReportedWhenTheDesktopFindsNoHandler)
+{
+    open();
+    openerExits(3);
     trigger("mnuTamselsHomePage");
     EXPECT_TRUE(boxes.empty()) << "a home page that does not open is not reported";
     trigger("mnuEmailTamselSupport");
+    EXPECT_EQ(opened().size(), 2) << "both went to the desktop's opener";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.at(0).type, msg::Type::Error);
     EXPECT_EQ(boxes.at(0).text, QStringLiteral("There is no mail program set up on this machine"));

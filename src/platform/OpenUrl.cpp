@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 UrlOpener& opener()
 {
@@ -28,26 +30,26 @@ bool DesktopOpen(const QUrl& url)
         return QDesktopServices::openUrl(url);
     // Never given a parent: a handler that outlives the wait (a compose window, a
     // browser) must not be killed when the editor closes.
-    auto* process = new QProcess;
+    auto process = std::make_unique<QProcess>();
     process->setProgram(xdgOpen);
     process->setArguments({QString::fromUtf8(url.toEncoded())});
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     QEventLoop loop;
-    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(process.get(), &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(VerdictMs, &loop, &QEventLoop::quit);
     process->start();
     if (process->state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (process->state() != QProcess::NotRunning) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        // It goes when the handler it runs ends.
+        QProcess* running = process.release();
+        QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
         return true;
     }
-    const bool opened = process->error() == QProcess::UnknownError && process->exitStatus() == QProcess::NormalExit &&
-                        process->exitCode() == 0;
-    delete process;
-    return opened;
+    return process->error() == QProcess::UnknownError && process->exitStatus() == QProcess::NormalExit &&
+           process->exitCode() == 0;
 }
 } // namespace
 

@@ -34,6 +34,7 @@ inline void AddCameraMetadata(const QString& path, const QImage& photo, uint16_t
     QByteArray profile(profileBytes, '\0');
     for (int i = 0; i < profile.size(); ++i)
         profile[i] = char(i * 131);
+    profile.replace(16, 4, "RGB "); // only a profile of the saved colours is kept
     Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte*>(profile.constData()), long(profile.size()));
     image->setIccProfile(buf, false);
     image->setComment("Taken from the pier");

@@ -356,6 +356,7 @@ void metadataInputs()
     QByteArray profile(300, '\0');
     for (int i = 0; i < profile.size(); ++i)
         profile[i] = char(i * 7);
+    profile.replace(16, 4, "RGB ");
     profile.replace(36, 4, "acsp");
     const QByteArray iptc = raw("Photoshop 3.0\0" "8BIM\x04\x04\0\0\0\0\0\x0A\x1C\x02\x05\0\x05" "Title");
     write(seeds, QStringLiteral("all-kinds.jpg"),
@@ -363,6 +364,15 @@ void metadataInputs()
                        + segment(0xE2, raw("ICC_PROFILE\0\x01\x01") + profile) + segment(0xED, iptc)
                        + segment(0xFE, "made by the fuzz seeds")));
     write(seeds, QStringLiteral("xmp-only.jpg"), withSegments(segment(0xE1, xmpBlock())));
+    // A 300 dpi JFIF header, a Photoshop preview run on over two segments, a part of extended XMP.
+    const QByteArray resources = raw("8BIM\x04\x04\0\0\0\0\0\x0A\x1C\x02\x05\0\x05" "Title"
+                                     "8BIM\x04\x0C\0\0\0\0\0\x20") + QByteArray(32, '\x01');
+    const QByteArray extension = raw("http://ns.adobe.com/xmp/extension/\0" "0123456789ABCDEF0123456789ABCDEF"
+                                     "\0\0\0\x10\0\0\0\0") + QByteArray(16, 'x');
+    write(seeds, QStringLiteral("density-preview-extension.jpg"),
+          withSegments(segment(0xE0, raw("JFIF\0\x01\x02\x01\x01\x2C\x01\x2C\0\0"))
+                       + segment(0xED, raw("Photoshop 3.0\0") + resources.left(30))
+                       + segment(0xED, raw("Photoshop 3.0\0") + resources.mid(30)) + segment(0xE1, extension)));
 }
 
 } // namespace

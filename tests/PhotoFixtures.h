@@ -66,8 +66,8 @@ inline std::string xmpValue(Exiv2::Image& image, const char* key)
     return valueOf<Exiv2::XmpData, Exiv2::XmpKey>(image.xmpData(), key);
 }
 
-// A colour profile of the given size: header with its size and signature, then
-// bytes that vary, so that a changed or reordered chunk shows.
+// An RGB colour profile of the given size: header with its size, colour space
+// and signature, then bytes that vary, so that a changed or reordered chunk shows.
 inline QByteArray fakeProfile(int size)
 {
     QByteArray p(size, '\0');
@@ -77,6 +77,7 @@ inline QByteArray fakeProfile(int size)
     p[1] = char(size >> 16);
     p[2] = char(size >> 8);
     p[3] = char(size);
+    p.replace(16, 4, "RGB ");
     p.replace(36, 4, "acsp");
     return p;
 }

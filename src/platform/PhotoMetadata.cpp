@@ -1,9 +1,10 @@
 // Metadata segments are collected with libjpeg's own marker reader and copied
 // whole where they need no change (colour profile, IPTC, comments), so they stay
 // byte for byte what the camera or the last program wrote. EXIF and XMP, which
-// describe the pixels, are parsed and rewritten with Exiv2.
+// describe the pixels, are parsed and rewritten with Exiv2 (MetadataBlocks.h).
 #include "platform/PhotoMetadata.h"
 
+#include "platform/MetadataBlocks.h"
 #include "platform/PictureIO.h"
 
 #include <exiv2/exiv2.hpp>
@@ -16,16 +17,11 @@
 
 #include <jpeglib.h>
 
+using namespace metadata;
+
 namespace {
 
-// Largest payload of one JPEG segment: its 16-bit length counts itself too.
-constexpr qsizetype MaxPayload = 65533;
-
-constexpr char ExifName[] = "Exif\0";                                    // and a pad NUL
-constexpr char XmpName[] = "http://ns.adobe.com/xap/1.0/";               // with its NUL
-constexpr char XmpExtensionName[] = "http://ns.adobe.com/xmp/extension/"; // with its NUL
-constexpr char ProfileName[] = "ICC_PROFILE";                            // with its NUL
-constexpr char PhotoshopName[] = "Photoshop 3.0";                        // with its NUL
+constexpr char ProfileName[] = "ICC_PROFILE"; // with its NUL
 
 // Whether data starts with the name, its terminating NUL included.
 template <size_t N>
@@ -83,107 +79,53 @@ private:
     MarkerReader m_reader{};
 };
 
-// ---- Exiv2 ---------------------------------------------------------------------
-
-void prepareExiv2()
+// A colour profile describes the pixels in its own colour space. The saved
+// picture is RGB whatever was read, so only an RGB profile still describes it;
+// a grey or CMYK one would make colour-managed programs refuse the file.
+bool isRgbProfile(const QList<QByteArray>& chunks)
 {
-    static const bool ready = [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); // a damaged block is ours to handle, not to print
-        Exiv2::XmpParser::initialize();
-        return true;
-    }();
-    (void)ready;
-}
-
-const Exiv2::byte* bytesOf(const QByteArray& data) { return reinterpret_cast<const Exiv2::byte*>(data.constData()); }
-
-int orientationIn(const QByteArray& tiff)
-{
-    if (tiff.isEmpty())
-        return 0;
-    try {
-        Exiv2::ExifData exif;
-        Exiv2::ExifParser::decode(exif, bytesOf(tiff), uint32_t(tiff.size()));
-        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (it == exif.end() || it->count() < 1)
-            return 0;
-        switch (it->typeId()) {
-        case Exiv2::unsignedShort:
-        case Exiv2::unsignedLong:
-        case Exiv2::signedShort:
-        case Exiv2::signedLong:
-            break;
-        default: // text or fractions are no orientation
-            return 0;
+    constexpr qsizetype Data = qsizetype(sizeof ProfileName) + 2; // name, chunk number, chunk count
+    bool rgb = false;
+    for (const QByteArray& c : chunks)
+        if (c.size() > Data && c[Data - 2] == 1) { // the first chunk holds the profile's header
+            if (c.size() < Data + 20 || c.mid(Data + 16, 4) != "RGB ")
+                return false;
+            rgb = true;
         }
-        const long value = it->toLong(0);
-        return value >= 1 && value <= 8 ? int(value) : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return rgb;
 }
 
-bool fits(qsizetype nameSize, qsizetype dataSize) { return nameSize + dataSize <= MaxPayload; }
-
-void dropThumbnail(Exiv2::ExifData& exif)
+std::optional<PhotoMetadata::Density> densityOf(const QByteArray& jfif)
 {
-    for (auto it = exif.begin(); it != exif.end();)
-        it = it->groupName() == "Thumbnail" ? exif.erase(it) : std::next(it);
+    const auto byte = [&](qsizetype i) { return int(static_cast<unsigned char>(jfif[i])); };
+    if (jfif.size() < 12)
+        return std::nullopt;
+    const PhotoMetadata::Density d{byte(7), byte(8) << 8 | byte(9), byte(10) << 8 | byte(11)};
+    if (d.units > 2 || d.x == 0 || d.y == 0 || d == PhotoMetadata::Density{})
+        return std::nullopt;
+    return d;
 }
 
-void setIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value)
+// Offsets in a JPEG from our encoder, whose JFIF segment follows the start of image.
+constexpr qsizetype JfifUnitsAt = 2 + 4 + 7; // marker, length, "JFIF", NUL, version
+constexpr char JfifName[] = "JFIF";          // with its NUL
+
+void writeDensity(QByteArray& jpeg, const PhotoMetadata::Density& d)
 {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it != exif.end())
-        it->setValue(std::to_string(value));
-}
-
-// The EXIF block for the saved picture, or nothing when it cannot be read or
-// made to fit (an EXIF left with the old orientation would turn the picture again).
-std::optional<QByteArray> updatedExif(const QByteArray& tiff, const QImage& picture)
-{
-    try {
-        Exiv2::ExifData exif;
-        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(exif, bytesOf(tiff), uint32_t(tiff.size()));
-        if (exif.empty())
-            return std::nullopt;
-        const bool hadThumbnail = Exiv2::ExifThumbC(exif).copy().size_ > 0;
-        dropThumbnail(exif);
-
-        exif["Exif.Image.Orientation"] = uint16_t(1);
-        exif["Exif.Photo.PixelXDimension"] = uint32_t(picture.width());
-        exif["Exif.Photo.PixelYDimension"] = uint32_t(picture.height());
-        setIfPresent(exif, "Exif.Image.ImageWidth", uint32_t(picture.width()));
-        setIfPresent(exif, "Exif.Image.ImageLength", uint32_t(picture.height()));
-
-        // Exiv2 quietly leaves out large entries when a block grows past a segment,
-        // so the thumbnail goes in only where it fits beside everything else.
-        const qsizetype nameSize = qsizetype(sizeof ExifName);
-        Exiv2::Blob without;
-        Exiv2::ExifParser::encode(without, order, exif);
-        if (without.empty() || !fits(nameSize, qsizetype(without.size())))
-            return std::nullopt;
-        if (hadThumbnail) {
-            const QByteArray thumbnail = ExifThumbnailOf(picture);
-            constexpr qsizetype ThumbnailEntries = 128; // its directory and tags
-            if (fits(nameSize, qsizetype(without.size()) + thumbnail.size() + ThumbnailEntries)) {
-                Exiv2::ExifThumb(exif).setJpegThumbnail(bytesOf(thumbnail), long(thumbnail.size()));
-                Exiv2::Blob with;
-                Exiv2::ExifParser::encode(with, order, exif);
-                if (fits(nameSize, qsizetype(with.size()))
-                    && qsizetype(with.size()) >= qsizetype(without.size()) + thumbnail.size())
-                    return QByteArray(reinterpret_cast<const char*>(with.data()), qsizetype(with.size()));
-            }
-        }
-        return QByteArray(reinterpret_cast<const char*>(without.data()), qsizetype(without.size()));
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
+    if (jpeg.size() < JfifUnitsAt + 5 || jpeg.mid(2, 2) != "\xFF\xE0" || jpeg.mid(6, 5) != QByteArray(JfifName, 5))
+        return;
+    char* at = jpeg.data() + JfifUnitsAt;
+    at[0] = char(d.units);
+    at[1] = char(d.x >> 8);
+    at[2] = char(d.x & 0xFF);
+    at[3] = char(d.y >> 8);
+    at[4] = char(d.y & 0xFF);
 }
 
 // The XMP packet for the saved picture: as read when it has no orientation or
-// size fields, rewritten when it has; nothing when it cannot be read or fit.
-std::optional<QByteArray> updatedXmp(const QByteArray& packet, const QImage& picture)
+// size fields, rewritten when it has; nothing when it cannot be read.
+std::optional<XmpSegments> updatedXmp(const QByteArray& packet, const QList<QByteArray>& extensions,
+                                      const QImage& picture)
 {
     try {
         Exiv2::XmpData xmp;
@@ -203,13 +145,8 @@ std::optional<QByteArray> updatedXmp(const QByteArray& packet, const QImage& pic
         set("Xmp.exif.PixelXDimension", picture.width());
         set("Xmp.exif.PixelYDimension", picture.height());
         if (!changed)
-            return packet;
-        std::string out;
-        if (Exiv2::XmpParser::encode(out, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
-            return std::nullopt;
-        if (!fits(qsizetype(sizeof XmpName), qsizetype(out.size())))
-            return std::nullopt;
-        return QByteArray::fromStdString(out);
+            return XmpSegments{packet, extensions};
+        return FittedXmp(xmp, extensions);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -249,6 +186,18 @@ qsizetype insertionPoint(const QByteArray& jpeg)
 
 } // namespace
 
+void metadata::PrepareExiv2()
+{
+    static const bool ready = [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); // a damaged block is ours to handle, not to print
+        Exiv2::XmpParser::initialize();
+        // Named by the main packet when XMP goes on in extended XMP.
+        Exiv2::XmpProperties::registerNs("http://ns.adobe.com/xmp/note/", "xmpNote");
+        return true;
+    }();
+    (void)ready;
+}
+
 PhotoMetadata PhotoMetadata::read(const QByteArray& jpeg)
 {
     MarkerReaderGuard guard;
@@ -266,7 +215,10 @@ PhotoMetadata PhotoMetadata::fromSegments(const std::vector<PictureIO::HeaderSeg
     PhotoMetadata meta;
     for (const PictureIO::HeaderSegment& m : segments) {
         const QByteArray& data = m.data;
-        if (m.marker == JPEG_APP0 + 1) {
+        if (m.marker == JPEG_APP0) {
+            if (startsWithName(data, JfifName) && !meta.m_density)
+                meta.m_density = densityOf(data);
+        } else if (m.marker == JPEG_APP0 + 1) {
             if (startsWithName(data, ExifName) && data.size() > qsizetype(sizeof ExifName) && meta.m_exif.isEmpty())
                 meta.m_exif = data.mid(qsizetype(sizeof ExifName));
             else if (startsWithName(data, XmpName) && meta.m_xmp.isEmpty())
@@ -283,9 +235,13 @@ PhotoMetadata PhotoMetadata::fromSegments(const std::vector<PictureIO::HeaderSeg
             meta.m_comments.append(data);
         }
     }
+    if (!isRgbProfile(meta.m_profile))
+        meta.m_profile.clear();
+    if (!meta.m_iptc.isEmpty())
+        meta.m_iptc = WithoutPhotoshopPreviews(meta.m_iptc);
     if (!meta.m_exif.isEmpty()) {
-        prepareExiv2();
-        meta.m_orientation = orientationIn(meta.m_exif);
+        PrepareExiv2();
+        meta.m_orientation = ExifOrientation(meta.m_exif);
     }
     return meta;
 }
@@ -293,7 +249,7 @@ PhotoMetadata PhotoMetadata::fromSegments(const std::vector<PictureIO::HeaderSeg
 bool PhotoMetadata::isEmpty() const
 {
     return m_exif.isEmpty() && m_xmp.isEmpty() && m_xmpExtensions.isEmpty() && m_profile.isEmpty()
-        && m_iptc.isEmpty() && m_comments.isEmpty();
+        && m_iptc.isEmpty() && m_comments.isEmpty() && !m_density;
 }
 
 qsizetype PhotoMetadata::room() const
@@ -302,8 +258,13 @@ qsizetype PhotoMetadata::room() const
         return 0;
     // Reserved memory that stays unused costs nothing; a second buffer would.
     qsizetype bytes = m_exif.isEmpty() ? 0 : 4 + MaxPayload; // a new thumbnail may be larger than the old
-    if (!m_xmp.isEmpty())
-        bytes += 4 + 1024 + 2 * m_xmp.size(); // rewritten in its own layout
+    if (!m_xmp.isEmpty()) {
+        // Rewritten in its own layout, perhaps going on in extended XMP with the old one.
+        qsizetype xmp = m_xmp.size();
+        for (const QByteArray& s : m_xmpExtensions)
+            xmp += s.size();
+        bytes += 4 + 4096 + 2 * xmp + (xmp / 65000 + 2) * (4 + 128); // padding, layout, segment headers
+    }
     for (const QList<QByteArray>* list : {&m_xmpExtensions, &m_profile, &m_iptc, &m_comments})
         for (const QByteArray& s : *list)
             bytes += 4 + s.size();
@@ -315,16 +276,22 @@ QByteArray PhotoMetadata::writeInto(QByteArray jpeg, const QImage& picture) cons
     const qsizetype at = insertionPoint(jpeg);
     if (isEmpty() || at == 0)
         return jpeg;
-    prepareExiv2();
+    PrepareExiv2();
+    if (m_density)
+        writeDensity(jpeg, *m_density);
 
     QByteArray segments;
     if (!m_exif.isEmpty())
-        if (const std::optional<QByteArray> exif = updatedExif(m_exif, picture))
+        if (const std::optional<QByteArray> exif = UpdatedExif(m_exif, picture))
             appendSegment(segments, JPEG_APP0 + 1, QByteArray(ExifName, sizeof ExifName), *exif);
+    // Extended XMP read with a packet that cannot be read is kept as it was.
+    QList<QByteArray> xmpExtensions = m_xmpExtensions;
     if (!m_xmp.isEmpty())
-        if (const std::optional<QByteArray> xmp = updatedXmp(m_xmp, picture))
-            appendSegment(segments, JPEG_APP0 + 1, QByteArray(XmpName, sizeof XmpName), *xmp);
-    for (const QByteArray& s : m_xmpExtensions)
+        if (const std::optional<XmpSegments> xmp = updatedXmp(m_xmp, m_xmpExtensions, picture)) {
+            appendSegment(segments, JPEG_APP0 + 1, QByteArray(XmpName, sizeof XmpName), xmp->packet);
+            xmpExtensions = xmp->extensions;
+        }
+    for (const QByteArray& s : xmpExtensions)
         appendSegment(segments, JPEG_APP0 + 1, QByteArray(), s);
     for (const QByteArray& s : m_profile)
         appendSegment(segments, JPEG_APP0 + 2, QByteArray(), s);

@@ -5,11 +5,12 @@
 #include <QImage>
 #include <QList>
 
+#include <optional>
 #include <vector>
 
 // What a photograph carries besides its pixels and must keep through an edit:
 // EXIF (camera, date, location, orientation, thumbnail), XMP, IPTC, the colour
-// profile and comments. Read from the bytes of the opened file; written into the
+// profile, comments and the print resolution of its JFIF header. Read from the bytes of the opened file; written into the
 // bytes of every JPEG the document saves, updated for the picture saved.
 //
 // Metadata that cannot be read is left out and never stops a picture from
@@ -26,6 +27,15 @@ public:
     // (the picture then stands as stored).
     int orientation() const { return m_orientation; }
 
+    // The print resolution of the JFIF header: units 0 (none, only the pixels'
+    // aspect), 1 (per inch) or 2 (per centimetre). Absent when the file has none
+    // or only the encoder's default of 1:1 without units.
+    struct Density {
+        int units = 0, x = 1, y = 1;
+        bool operator==(const Density&) const = default;
+    };
+    const std::optional<Density>& density() const { return m_density; }
+
     bool isEmpty() const;
 
     // At least the bytes that writeInto adds, for the encoder to reserve.
@@ -34,8 +44,10 @@ public:
     // The encoded JPEG with the metadata put in after its own header segments.
     // EXIF: Orientation 1, pixel dimensions of picture, and a thumbnail made from
     // picture where the original had one (none when it does not fit). XMP: the
-    // orientation and size fields it has, updated likewise. The colour profile,
-    // IPTC and comments: every segment byte for byte as read.
+    // orientation and size fields it has, updated likewise, going on in extended
+    // XMP when it no longer fits one segment. The JFIF header: the density read.
+    // The colour profile (when it is an RGB one), IPTC (without Photoshop's
+    // preview) and comments: every segment byte for byte as read.
     QByteArray writeInto(QByteArray jpeg, const QImage& picture) const;
 
     bool operator==(const PhotoMetadata&) const = default;
@@ -44,9 +56,10 @@ private:
     QByteArray m_exif;                 // TIFF data after the "Exif" name
     QByteArray m_xmp;                  // the XMP packet
     QList<QByteArray> m_xmpExtensions; // extended XMP segments, whole
-    QList<QByteArray> m_profile;       // ICC_PROFILE segments, whole, in file order
-    QList<QByteArray> m_iptc;          // Photoshop (IPTC) segments, whole
+    QList<QByteArray> m_profile;       // ICC_PROFILE segments of an RGB profile, whole, in file order
+    QList<QByteArray> m_iptc;          // Photoshop (IPTC) segments, whole, without the preview
     QList<QByteArray> m_comments;      // COM segments
+    std::optional<Density> m_density;  // of the JFIF header
     int m_orientation = 0;
 };
 

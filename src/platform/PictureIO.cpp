@@ -38,8 +38,9 @@ constexpr J_COLOR_SPACE RowsOut = JCS_EXT_ARGB;
 constexpr J_COLOR_SPACE RowsIn = JCS_EXT_XRGB;
 #endif
 
-static_assert(PictureIO::MetadataMarkers[0] == JPEG_APP0 + 1 && PictureIO::MetadataMarkers[1] == JPEG_APP0 + 2
-              && PictureIO::MetadataMarkers[2] == JPEG_APP0 + 13 && PictureIO::MetadataMarkers[3] == JPEG_COM);
+static_assert(PictureIO::MetadataMarkers[0] == JPEG_APP0 && PictureIO::MetadataMarkers[1] == JPEG_APP0 + 1
+              && PictureIO::MetadataMarkers[2] == JPEG_APP0 + 2 && PictureIO::MetadataMarkers[3] == JPEG_APP0 + 13
+              && PictureIO::MetadataMarkers[4] == JPEG_COM);
 
 // Rows handed to libjpeg per call: enough for its largest block of output rows,
 // so it never has to decode into a spare buffer and copy.

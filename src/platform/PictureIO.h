@@ -49,10 +49,10 @@ struct Shape {
 // the small per-row buffers are left out.
 qint64 decodeBytes(const Shape& shape);
 
-// The segments that can carry metadata: EXIF and XMP (APP1), colour profiles
-// (APP2), IPTC (APP13) and comments. Each is kept whole, up to the largest a
-// segment can be.
-constexpr int MetadataMarkers[] = {0xE1, 0xE2, 0xED, 0xFE};
+// The segments that can carry metadata: JFIF (APP0, for the print resolution),
+// EXIF and XMP (APP1), colour profiles (APP2), IPTC (APP13) and comments. Each is
+// kept whole, up to the largest a segment can be.
+constexpr int MetadataMarkers[] = {0xE0, 0xE1, 0xE2, 0xED, 0xFE};
 constexpr unsigned MetadataSegmentLimit = 0xFFFF;
 
 // One of those segments from before the picture data, whole, without its

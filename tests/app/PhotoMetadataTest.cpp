@@ -184,6 +184,10 @@ TEST_F(MainWindowTest, MetadataSurvivesApplySaveAndSaveAsUpdatedForThePicture)
         SCOPED_TRACE(how);
         const QString file = path(QStringLiteral("%1.jpg").arg(QLatin1String(how)));
         writePhoto(file, stored, camera);
+        QByteArray scanned = bytesOf(file); // and a print resolution of 300 dpi in its JFIF header
+        ASSERT_EQ(scanned.mid(6, 5), QByteArray("JFIF\0", 5));
+        scanned.replace(13, 5, QByteArray("\x01\x01\x2C\x01\x2C", 5));
+        writeBytes(file, scanned);
         const QByteArray original = bytesOf(file);
         const auto before = readPhoto(file);
 
@@ -215,6 +219,8 @@ TEST_F(MainWindowTest, MetadataSurvivesApplySaveAndSaveAsUpdatedForThePicture)
             EXPECT_EQ(exifValue(*after, key), exifValue(*before, key)) << key;
         }
         EXPECT_TRUE(sameCells(thumbnailOf(*after), shown)) << "the thumbnail shows the saved picture";
+        EXPECT_EQ(exifValue(*after, "Exif.Thumbnail.XResolution"), "72/1");
+        EXPECT_EQ(saved.mid(6, 12), original.mid(6, 12)) << "JFIF with the print resolution";
 
         EXPECT_EQ(xmpValue(*after, "Xmp.tiff.Orientation"), "1");
         EXPECT_EQ(xmpValue(*after, "Xmp.exif.PixelXDimension"), std::to_string(shown.width()));

@@ -177,7 +177,8 @@ TEST_F(StreamedLoadTest, GivesWhatDecodingTheFilesBytesGives)
 
     // The segments that span chunks come back whole, in file order.
     const PictureIO::Loaded loaded = PictureIO::loadJpeg(write("kept.jpg", withSegments));
-    const std::vector<PictureIO::HeaderSegment> kept = {{0xFE, comment}, {0xE2, profile}};
+    const QByteArray jfif = baseline.mid(6, 14); // the encoder's own, for the print resolution
+    const std::vector<PictureIO::HeaderSegment> kept = {{0xE0, jfif}, {0xFE, comment}, {0xE2, profile}};
     EXPECT_EQ(loaded.metadataSegments, kept);
     EXPECT_TRUE(testpics::samePixels(loaded.picture, PictureIO::loadJpeg(write("plain.jpg", baseline)).picture));
     // A cut file still decodes, as damaged.

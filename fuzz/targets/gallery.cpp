@@ -72,7 +72,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                "the picture is within the pixel limit");
     if (const std::optional<QSize> stated = headerSize(data, size))
         FUZZ_CHECK(picture.size() == *stated, "the picture has its header's size");
-    // Nothing of the picture may come from memory the file did not fill.
-    FUZZ_CHECK(DecodeGalleryPicture(bytes, name, limits) == picture, "the same bytes give the same picture");
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "platform/LumacetError.h"
 #include "platform/Registry.h"
 
+#include <algorithm>
+
 namespace {
 
 using V = AnnotationDefaultValues;
@@ -61,25 +63,25 @@ const std::vector<AnnotationDefaultsEntry>& AnnotationDefaultsLayout()
     static const std::vector<AnnotationDefaultsEntry> layout = {
         {Arrows, "FillColor", &V::arrowFillColor},
         {Arrows, "EdgeColor", &V::arrowEdgeColor},
-        {Arrows, "Width", &V::arrowWidth},
-        {Arrows, "Direction", &V::arrowDirection},
-        {Arrows, "HeadSize", &V::arrowHeadSize},
+        {Arrows, "Width", &V::arrowWidth, nullptr, 1, 20},
+        {Arrows, "Direction", &V::arrowDirection, nullptr, 0, 3},
+        {Arrows, "HeadSize", &V::arrowHeadSize, nullptr, 0, 2},
         {Arrows, "DimW", &V::arrowDimW},
         {Arrows, "DimH", &V::arrowDimH},
         {Boxes, "FillColor", &V::boxFillColor},
         {Boxes, "EdgeColor", &V::boxEdgeColor},
-        {Boxes, "Width", &V::boxWidth, OpenWidth},
+        {Boxes, "Width", &V::boxWidth, OpenWidth, 1, 20},
         {Boxes, "DimW", &V::boxDimW},
         {Boxes, "DimH", &V::boxDimH},
         {Circles, "FillColor", &V::circleFillColor},
         {Circles, "EdgeColor", &V::circleEdgeColor},
-        {Circles, "Width", &V::circleWidth, OpenWidth},
+        {Circles, "Width", &V::circleWidth, OpenWidth, 1, 20},
         {Circles, "DimW", &V::circleDimW},
         {Circles, "DimH", &V::circleDimH},
         {Lines, "FillColor", &V::lineFillColor},
         {Lines, "EdgeColor", &V::lineEdgeColor},
-        {Lines, "Width", &V::lineWidth},
-        {Lines, "Direction", &V::lineDirection},
+        {Lines, "Width", &V::lineWidth, nullptr, 1, 20},
+        {Lines, "Direction", &V::lineDirection, nullptr, 0, 3},
         {Lines, "DimW", &V::lineDimW},
         {Lines, "DimH", &V::lineDimH},
         {Text, "Color", &V::textColor},
@@ -91,11 +93,11 @@ const std::vector<AnnotationDefaultsEntry>& AnnotationDefaultsLayout()
         {Text, "SaveText", &V::saveText},
         {Text, "DimW", &V::textDimW},
         {Text, "DimH", &V::textDimH},
-        {Grid, "Dimensions", &V::gridDimensions},
+        {Grid, "Dimensions", &V::gridDimensions, nullptr, 2, 9},
         {Grid, "LineColor", &V::gridLineColor},
-        {Grid, "LineWidth", &V::gridLineWidth},
-        {Grid, "HeadingStyleRows", &V::gridHeadingStyleRows},
-        {Grid, "HeadinStyleColumns", &V::gridHeadingStyleColumns}, // the name has always been spelt so
+        {Grid, "LineWidth", &V::gridLineWidth, nullptr, 1, 10},
+        {Grid, "HeadingStyleRows", &V::gridHeadingStyleRows, nullptr, 0, 2},
+        {Grid, "HeadinStyleColumns", &V::gridHeadingStyleColumns, nullptr, 0, 2}, // the name has always been spelt so
         {Grid, "HeadingColor", &V::gridHeadingColor},
         {Bitmap, "DimW", &V::bitmapDimW},
         {Bitmap, "DimH", &V::bitmapDimH},
@@ -113,7 +115,16 @@ void ReadAnnotationDefaults(Registry& registry, AnnotationDefaultValues& values,
             std::visit(Overloaded{[&](qint32 V::*f) {
                                       qint32 read = values.*f;
                                       ReadIntegerDef(registry, name, read, values.*f);
-                                      values.*f = e.adjust ? e.adjust(read, values.*f) : read;
+                                      read = e.adjust ? e.adjust(read, values.*f) : read;
+                                      // A damaged extreme would paint a picture over in a line
+                                      // colour or lose an arrow's head.
+                                      values.*f = std::clamp(read, e.low, e.high);
+                                      if (values.*f != read)
+                                          problems << QStringLiteral("The setting %1 under %2 holds %3, outside %4 to %5; "
+                                                                     "%6 is used.")
+                                                          .arg(Shown(name), key, QString::number(read),
+                                                               QString::number(e.low), QString::number(e.high),
+                                                               QString::number(values.*f));
                                   },
                                   [&](bool V::*f) { ReadBoolDef(registry, name, values.*f, values.*f); },
                                   [&](QString V::*f) { ReadStringDef(registry, name, values.*f, values.*f); }},

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <variant>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct AnnotationDefaultsEntry {
         field;
     // Turns what was read into what is kept; value before reading is the default.
     qint32 (*adjust)(qint32 read, qint32 before) = nullptr;
+    // The choices the panel offers; a number read outside them is brought to the
+    // nearer end.
+    qint32 low = std::numeric_limits<qint32>::min(), high = std::numeric_limits<qint32>::max();
 
     StoredType type() const;
 };
@@ -58,7 +62,8 @@ const std::vector<AnnotationDefaultsEntry>& AnnotationDefaultsLayout();
 // Reads every value over the current ones, each with the current one as its
 // default; a missing number is written back at once, a missing "Font" is not.
 // A value stored with another type keeps its default and goes into problems as a
-// sentence naming key, value and what was stored; reading goes on.
+// sentence naming key, value and what was stored; so does a number outside the
+// choices the panel offers, which is brought into them. Reading goes on.
 void ReadAnnotationDefaults(Registry& registry, AnnotationDefaultValues& values, QStringList& problems);
 // Writes every value (failures are the registry's to report).
 void WriteAnnotationDefaults(Registry& registry, const AnnotationDefaultValues& values);

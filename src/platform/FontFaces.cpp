@@ -1,7 +1,9 @@
 #include "platform/FontFaces.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +22,21 @@ constexpr Substitute Substitutes[] = {
     {"Courier New", {"Liberation Mono", "Cousine"}},
 };
 
+quint64 generation = 0;
+
 } // namespace
+
+quint64 FontGeneration()
+{
+    // Watched from the first question on, once per application object.
+    static QPointer<QGuiApplication> watched;
+    if (qGuiApp && watched != qGuiApp) {
+        watched = qGuiApp;
+        ++generation;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { ++generation; });
+    }
+    return generation;
+}
 
 int PointsToPixels(int points)
 {
@@ -35,8 +51,14 @@ QString MetricSubstitute(const QString& face)
     for (const Substitute& s : Substitutes) {
         if (face.compare(QLatin1String(s.face), Qt::CaseInsensitive) != 0)
             continue;
-        // Every paint asks; the installed families are listed once per name.
+        // Every paint asks; the installed families are listed once per name and
+        // again after fonts were installed or removed.
         static QHash<QString, QString> known;
+        static quint64 listedIn = FontGeneration();
+        if (listedIn != FontGeneration()) {
+            known.clear();
+            listedIn = FontGeneration();
+        }
         const QString key = QLatin1String(s.face);
         if (auto it = known.constFind(key); it != known.constEnd())
             return *it;

@@ -29,5 +29,10 @@ QString MetricSubstitute(const QString& face);
 // sorted without regard to case.
 QStringList OfferedFontFaces();
 
+// Counts the changes of the installed fonts that the program has been told of
+// (fonts added or removed while it runs); whatever was looked up or measured under
+// another count is out of date. Needs the application object to notice changes.
+quint64 FontGeneration();
+
 // The font that draws a TextFont on the picture.
 QFont PictureFont(const TextFont& font);

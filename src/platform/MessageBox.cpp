@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+
+#include <limits>
 
 namespace msg {
 namespace {
@@ -72,12 +75,19 @@ bool input(const QString& caption, const QString& prompt, QString& text)
 {
     if (inputScript())
         return inputScript()(caption, prompt, text);
-    bool ok = false;
-    const QString answer = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
-                                                 QLineEdit::Normal, text, &ok);
-    if (ok)
-        text = answer;
-    return ok;
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setInputMode(QInputDialog::TextInput);
+    // A line edit cuts its text at 32,767 characters unless told otherwise; a text
+    // given here must come back whole.
+    if (auto* field = box.findChild<QLineEdit*>())
+        field->setMaxLength(std::numeric_limits<int>::max());
+    box.setTextValue(text);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    text = box.textValue();
+    return true;
 }
 
 } // namespace msg

@@ -16,9 +16,15 @@ const QString HeadingFace = QStringLiteral("Arial");
 constexpr int HeadingStyle = 1; // bold
 
 // Extent of "M" in the heading font by size in points; painting runs on one thread.
+// Installed fonts may change while the program runs, and with them the extents.
 QSize headingM(int points)
 {
     static std::vector<QSize> extents;
+    static quint64 measuredIn = FontGeneration();
+    if (measuredIn != FontGeneration()) {
+        extents.clear();
+        measuredIn = FontGeneration();
+    }
     if (points >= int(extents.size()))
         extents.resize(size_t(points) + 1);
     QSize& known = extents[size_t(points)];
@@ -59,8 +65,11 @@ void DrawGridObject(QImage& buffer, const TImageGrid& grid, const QRectF& rect, 
     if (!g.headings)
         return;
     const TextFont font = GridHeadingFont(g.columnWidth, g.rowHeight);
-    const QRgb fill = colorToARGB(grid.FHeadingColor), outline = qRgb(0, 0, 0);
+    // No heading colour draws no fill, as for lines and text: the labels keep their
+    // black outline only.
+    const bool filled = grid.FHeadingColor != clNone;
+    const QRgb fill = filled ? colorToARGB(grid.FHeadingColor) : 0, outline = qRgb(0, 0, 0);
     for (const auto* labels : {&g.rowLabels, &g.columnLabels})
         for (const GridLabel& label : *labels)
-            TextOutSupersampled(buffer, font, fill, outline, label.at + offset, label.text);
+            TextOutSupersampled(buffer, font, fill, outline, label.at + offset, label.text, filled);
 }

@@ -10,8 +10,8 @@
 class TImageGrid;
 
 // The heading size for cells of this size, measured in bold "Arial". The extents of
-// "M" are remembered per size, so a repaint searches without measuring again; the
-// result is the same as measuring every time.
+// "M" are remembered per size until the installed fonts change, so a repaint searches
+// without measuring again; the result is the same as measuring every time.
 int HeadingFontSizeFor(float columnWidth, float rowHeight);
 // The font of the heading labels for cells of this size.
 TextFont GridHeadingFont(float columnWidth, float rowHeight);

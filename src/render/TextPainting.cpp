@@ -19,6 +19,12 @@ QColor opaque(QRgb c) { return QColor::fromRgb(c | 0xFF000000u); }
 
 int baseline(const QFont& font, int top) { return top + QFontMetrics(font).ascent(); }
 
+// How far beyond the buffer an outlined text is still drawn: every text of a
+// picture-sized font lies wholly inside, while a text of the largest sizes, which
+// spans tens of thousands of pixels, keeps its work area (four bytes per pixel, four
+// pixels per pixel) within bounds.
+constexpr int WorkMargin = 512;
+
 } // namespace
 
 namespace {
@@ -103,39 +109,46 @@ void TextOutSupersampled(QImage& buffer, const TextFont& font, QRgb brush, QRgb 
         return;
     }
     const QRect area = SupersampledArea(font, at, text);
-    // Only the part inside the buffer is worked on: a pixel's result depends on
-    // nothing but its own value and the path, so a repaint of any part of the
-    // picture gives the same pixels as a repaint of the whole.
     const QRect part = area & buffer.rect();
     if (part.isEmpty())
         return;
+    // The path is drawn over the whole area, also where it leaves the buffer: clipped
+    // at the buffer's edge, the one-pixel outline of a stroke crossing that edge
+    // would be placed differently, and the same text would look different on screen
+    // (which repaints only the exposed part) and in the saved picture. Only a text
+    // far larger than any picture is cut, and then well away from the buffer.
+    const QRect work = area & buffer.rect().adjusted(-WorkMargin, -WorkMargin, WorkMargin, WorkMargin);
 
-    // The copy enlarged two-fold, every pixel a 2 x 2 block.
-    QImage big(part.width() * 2, part.height() * 2, QImage::Format_RGB32);
-    for (int y = 0; y < part.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(buffer.constScanLine(part.top() + y)) + part.left();
-        auto* row0 = reinterpret_cast<QRgb*>(big.scanLine(2 * y));
-        auto* row1 = reinterpret_cast<QRgb*>(big.scanLine(2 * y + 1));
-        for (int x = 0; x < part.width(); ++x) {
+    // The copy enlarged two-fold, every pixel a 2 x 2 block; the area outside the
+    // buffer is never copied back, so any value does there.
+    QImage big(work.width() * 2, work.height() * 2, QImage::Format_RGB32);
+    big.fill(Qt::black);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(buffer.constScanLine(y));
+        auto* row0 = reinterpret_cast<QRgb*>(big.scanLine(2 * (y - work.top())));
+        auto* row1 = reinterpret_cast<QRgb*>(big.scanLine(2 * (y - work.top()) + 1));
+        for (int x = part.left(); x <= part.right(); ++x) {
             const QRgb p = src[x] | 0xFF000000u;
-            row0[2 * x] = row0[2 * x + 1] = row1[2 * x] = row1[2 * x + 1] = p;
+            const int bx = 2 * (x - work.left());
+            row0[bx] = row0[bx + 1] = row1[bx] = row1[bx + 1] = p;
         }
     }
 
     // The glyphs at twice the size, one pixel (two at double size) left of the area.
     TextFont twice = font;
     twice.points = int(std::clamp<long long>(2LL * font.points, INT_MIN, INT_MAX)); // sizes typed in may be huge
-    const QPoint origin(2 * (area.left() - part.left()) - 2, 2 * (area.top() - part.top()));
+    const QPoint origin(2 * (area.left() - work.left()) - 2, 2 * (area.top() - work.top()));
     TextOutPath(big, twice, brush, pen, origin, text, filled);
 
     // Each colour byte becomes the sum of its 2 x 2 block shifted right by 2; the
-    // alpha byte stays as it was.
-    for (int y = 0; y < part.height(); ++y) {
-        auto* dst = reinterpret_cast<QRgb*>(buffer.scanLine(part.top() + y)) + part.left();
-        const auto* row0 = reinterpret_cast<const QRgb*>(big.constScanLine(2 * y));
-        const auto* row1 = reinterpret_cast<const QRgb*>(big.constScanLine(2 * y + 1));
-        for (int x = 0; x < part.width(); ++x) {
-            const QRgb a = row0[2 * x], b = row0[2 * x + 1], c = row1[2 * x], d = row1[2 * x + 1];
+    // alpha byte stays as it was. Only the part inside the buffer goes back.
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        auto* dst = reinterpret_cast<QRgb*>(buffer.scanLine(y));
+        const auto* row0 = reinterpret_cast<const QRgb*>(big.constScanLine(2 * (y - work.top())));
+        const auto* row1 = reinterpret_cast<const QRgb*>(big.constScanLine(2 * (y - work.top()) + 1));
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const int bx = 2 * (x - work.left());
+            const QRgb a = row0[bx], b = row0[bx + 1], c = row1[bx], d = row1[bx + 1];
             const unsigned red = (qRed(a) + qRed(b) + qRed(c) + qRed(d)) >> 2;
             const unsigned green = (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d)) >> 2;
             const unsigned blue = (qBlue(a) + qBlue(b) + qBlue(c) + qBlue(d)) >> 2;

@@ -10,8 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
 #include <new>
 
 namespace {
@@ -34,6 +36,12 @@ TFNewTextObject::TFNewTextObject(QWidget* owner) : QDialog(owner)
     cmbText->setObjectName(QStringLiteral("cmbText"));
     cmbText->setEditable(true);
     cmbText->setInsertPolicy(QComboBox::NoInsert);
+    // The object gets the text exactly as typed: no completion in the field, which
+    // would fill in a saved item and, ignoring letter case, take that item's text
+    // when editing ends. Picking from the list stays.
+    cmbText->setCompleter(nullptr);
+    // Saved items have no length limit; a line edit cuts its text at 32,767 characters.
+    cmbText->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     cmbText->setMinimumWidth(320);
     cmbText->setMaxVisibleItems(16);
     label->setBuddy(cmbText);

@@ -4,8 +4,10 @@
 #include "platform/LumacetError.h"
 #include "platform/SafeFile.h"
 
+#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -34,10 +36,21 @@ QString decodeCp1252(QByteArrayView bytes)
     return out;
 }
 
-QString decode(QByteArrayView bytes)
+bool validUtf8(QByteArrayView bytes)
 {
     // Stateless: a sequence cut short at the end is an error, not input still to come.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+// One line: UTF-8 where it is valid, else an older line in Windows-1252. Each line
+// on its own, so that one stray byte does not turn every good line into mojibake.
+QString decodeLine(QByteArrayView bytes)
+{
+    // A mark at the start of a line other than the first is text (the writer puts
+    // one there only for an item that begins with U+FEFF).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
@@ -57,6 +70,9 @@ QByteArray readFile(const QString& path)
         return {};
     if (info.isDir())
         throw LumacetError(readError(path, QStringLiteral("a folder of that name exists")));
+    // A pipe or a device would wait for a writer, or never end, and freeze the window.
+    if (info.exists() && !info.isFile())
+        throw LumacetError(readError(path, QStringLiteral("it is not a regular file")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw LumacetError(readError(path, file.errorString()));
@@ -77,20 +93,25 @@ QString SavedTextItemsPath() { return JoinPath(AppDataFolder(), QStringLiteral("
 QStringList ParseSavedText(const QByteArray& bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
-    const QString text = decode(QByteArrayView(bytes).first(nul < 0 ? bytes.size() : nul));
+    QByteArrayView text = QByteArrayView(bytes).first(nul < 0 ? bytes.size() : nul);
+    // The byte-order mark at the start of the file is skipped.
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    // Line endings are single bytes in both encodings and never part of a UTF-8
+    // sequence, so the lines are cut before they are decoded.
     QStringList items;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
+        const char c = text.at(i);
+        if (c != '\r' && c != '\n')
             continue;
-        items << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+        items << decodeLine(text.sliced(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
             ++i;
         start = i + 1;
     }
     if (start < text.size())
-        items << text.mid(start);
+        items << decodeLine(text.sliced(start));
     return items;
 }
 
@@ -123,14 +144,27 @@ void WriteSavedTextItems(const QString& path, const QStringList& items)
     } catch (const LumacetError&) {
         // The write below says what is wrong with the file, if anything.
     }
-    if (old.contains('\0'))
+    // A line read as Windows-1252 may have been read wrongly: keep the file as it was.
+    if (old.contains('\0') || !validUtf8(old))
         writeFileReplacing(path + QStringLiteral(".bak"), old);
     writeFileReplacing(path, data);
 }
 
 bool SameTextItem(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool TextItemLess(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+bool TextItemLess(const QString& a, const QString& b)
+{
+    // Alphabetical for the user's language: "étiquette" before "Über" before "zebra".
+    // The C locale has no alphabet of its own (its collation is by code point), so
+    // there the common order of every language is used.
+    static const QCollator collator = [] {
+        const QLocale user;
+        QCollator c{user.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : user};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(a, b) < 0;
+}
 
 void SortTextItems(QStringList& items) { std::stable_sort(items.begin(), items.end(), TextItemLess); }
 

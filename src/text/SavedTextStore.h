@@ -11,8 +11,8 @@ QString SavedTextItemsPath();
 
 // Items of a file's bytes: lines end at CR, LF or CR LF, a last line without an
 // ending counts, an empty line is an empty item, and everything from the first NUL
-// on is ignored. UTF-8 (a leading byte-order mark is skipped); bytes that are not
-// valid UTF-8 are an older list in the Windows-1252 code page.
+// on is ignored. Each line is UTF-8 (a byte-order mark at the start of the file is
+// skipped); a line that is not valid UTF-8 is an older line in the Windows-1252 code page.
 QStringList ParseSavedText(const QByteArray& bytes);
 
 // The bytes written for the items, in the order given: UTF-8 without byte-order
@@ -22,15 +22,18 @@ QStringList ParseSavedText(const QByteArray& bytes);
 QByteArray FormatSavedText(const QStringList& items);
 
 // The items of the file at path; a missing file gives no items. A file that cannot
-// be read throws LumacetError with a message for the user.
+// be read, or is not a regular file (a pipe, a device), throws LumacetError with a
+// message for the user.
 QStringList ReadSavedTextItems(const QString& path);
 
 // Replaces the file at path with the items, never leaving a half-written list. A
 // file that held a NUL (so part of it was never shown) is first kept beside it as
-// path + ".bak". Throws LumacetError when the list cannot be written.
+// path + ".bak", and so is a file with a line that was not UTF-8. Throws
+// LumacetError when the list cannot be written.
 void WriteSavedTextItems(const QString& path, const QStringList& items);
 
-// Items are equal, and sorted, without regard to letter case.
+// Items are equal without regard to letter case, and sorted alphabetically for the
+// user's language without regard to letter case.
 bool SameTextItem(const QString& a, const QString& b);
 bool TextItemLess(const QString& a, const QString& b);
 void SortTextItems(QStringList& items);

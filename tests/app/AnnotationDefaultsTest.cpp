@@ -15,6 +15,8 @@
 #include <QtTest/QTest>
 
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <variant>
 
 namespace {
@@ -179,9 +181,6 @@ TEST_F(MainWindowTest, AnnotationDefaultsStoredValuesReachPanelAndObjects)
         {"font not installed", {{"Text", "Font", QStringLiteral("No Such Face 7")}},
          [&] { EXPECT_EQ(control<FontComboBox>("JvFontCombo")->currentIndex(), -1); },
          {{"Text", "Font", QStringLiteral("No Such Face 7")}}},
-        {"arrow width outside the list", {{"Arrows", "Width", 0}},
-         [&] { EXPECT_EQ(control<QComboBox>("Combo_ArrowWidth")->currentIndex(), -1); },
-         {{"Arrows", "Width", 0}}},
         {"colours in no list", {{"Grid", "HeadingColor", 0x00123456}, {"Arrows", "EdgeColor", 0x00ABCDEF}},
          [&] {
              EXPECT_EQ(control<ColorBox>("clrGridHeadingColor")->selected(), 0x00123456u);
@@ -286,6 +285,58 @@ TEST_F(MainWindowTest, AnnotationDefaultsOfWrongTypeAreReportedOnceAndThePicture
     window.reset();
     EXPECT_EQ(storedValue("Arrows", "Width"), Value(5)) << "closing repairs the type";
     EXPECT_EQ(storedValue("Text", "Font"), Value(QStringLiteral("Arial")));
+    boxes.clear();
+    open(picture);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();
+}
+
+TEST_F(MainWindowTest, AnnotationDefaultsOutsideTheOfferedChoicesAreBoundedAndReported)
+{
+    const qint32 huge = std::numeric_limits<qint32>::max(), least = std::numeric_limits<qint32>::min();
+    const struct {
+        const char* key;
+        const char* name;
+        qint32 stored;
+        const char* control;
+        const char* shown;
+        qint32 kept;
+    } cases[] = {
+        {"Grid", "LineWidth", huge, "cmbGridLineWidth", "10", 10},
+        {"Arrows", "HeadSize", huge, "cmbArrowHeadSize", "Large", 2},
+        {"Boxes", "Width", huge, "Combo_BoxLineWidth", "20", 20},
+        {"Circles", "Width", -3, "Combo_CircleLineWidth", "1", 1},
+        {"Arrows", "Width", 0, "Combo_ArrowWidth", "1", 1},
+        {"Arrows", "Direction", least, "Combo_ArrowDirection", "Up Right", 0},
+        {"Lines", "Width", 21, "Combo_LineWidth", "20", 20},
+        {"Lines", "Direction", 4, "Combo_LineDirection", "Diagonal Down", 3},
+        {"Grid", "Dimensions", huge, "cmbGridDimensions", "9 x 9", 9},
+        {"Grid", "HeadingStyleRows", -1, "cmbRowHeadings", "None", 0},
+        {"Grid", "HeadinStyleColumns", 3, "cmbColumnHeadings", "Numeric", 2},
+    };
+    std::vector<Stored> stored{{"Text", "SaveText", QStringLiteral("yes")}}; // reported in the same box
+    for (const auto& c : cases)
+        stored.push_back({c.key, c.name, c.stored});
+    store(stored);
+    const QString picture = writeJpeg(QStringLiteral("a.jpg"), 400, 300);
+    open(picture);
+    ASSERT_EQ(boxes.size(), 1u) << boxTexts().join(u'|').toStdString();
+    const QString text = boxes.front().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("\"SaveText\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"LineWidth\" under \\Software\\Tamsel\\Lumacet\\Notes\\Grid holds "
+                                             "2147483647, outside 1 to 10; 10 is used.")))
+        << text.toStdString();
+    EXPECT_EQ(text.count(u'\n'), int(std::size(cases))) << "one line per damaged value";
+    for (const auto& c : cases) {
+        EXPECT_TRUE(text.contains(QStringLiteral("holds %1,").arg(c.stored))) << c.key << "\\" << c.name;
+        EXPECT_EQ(control<QComboBox>(c.control)->currentText(), QLatin1String(c.shown)) << c.key << "\\" << c.name;
+    }
+    EXPECT_EQ(window->defaults().grid().FLineWidth, 10);
+    EXPECT_EQ(window->defaults().arrow().FHeadSize, 2);
+
+    ASSERT_TRUE(window->close());
+    window.reset();
+    for (const auto& c : cases)
+        EXPECT_EQ(storedValue(c.key, c.name), std::optional<Value>(c.kept)) << c.key << "\\" << c.name;
     boxes.clear();
     open(picture);
     EXPECT_TRUE(boxes.empty()) << boxTexts().join(u'|').toStdString();

@@ -1,6 +1,8 @@
-// Where grid lines and heading labels go, and how large the headings are.
+// Where grid lines and heading labels go, how large the headings are, and how a
+// grid without colours draws.
 #include "render/GridGeometry.h"
 #include "render/GridPainting.h"
+#include "objects/ImageClasses.h"
 #include "render/TextPainting.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +148,32 @@ TEST(GridGeometry, RememberedHeadingSizesEqualAFreshSearch)
         EXPECT_EQ(HeadingFontSizeFor(cell.c, cell.h), expected) << "asked again";
     }
     EXPECT_EQ(HeadingFontSizeFor(1, 1), 1) << "tiny cells";
+}
+
+TEST(GridPainting, NoHeadingColourLeavesTheLabelsUnfilledLikeNoLineColourDrawsNoLines)
+{
+    // On mid grey, a fill of any colour but grey shows up brighter somewhere; the
+    // black outline shows up darker.
+    const QRgb grey = qRgb(128, 128, 128);
+    const auto count = [](const QImage& img, auto&& test) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += test(img.pixel(x, y));
+        return n;
+    };
+    const auto brighter = [](QRgb p) { return qRed(p) > 128 || qGreen(p) > 128 || qBlue(p) > 128; };
+    const auto darker = [](QRgb p) { return qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128; };
+    for (const TColor heading : {clNone, clWhite}) {
+        SCOPED_TRACE(heading == clNone ? "no heading colour" : "white headings");
+        QImage img(300, 300, QImage::Format_RGB32);
+        img.fill(grey);
+        const TImageGrid grid(3, clNone, 2, 1, 2, heading);
+        DrawGridObject(img, grid, QRectF(0, 0, 300, 300));
+        EXPECT_GT(count(img, darker), 40) << "the labels' outline";
+        if (heading == clNone)
+            EXPECT_EQ(count(img, brighter), 0);
+        else
+            EXPECT_GT(count(img, brighter), 40);
+    }
 }

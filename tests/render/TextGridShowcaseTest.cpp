@@ -1,6 +1,6 @@
 // Texts in several faces, sizes, styles and ways, and grids of 2, 6 and 9 cells with
 // every heading combination, on one picture; each is probed where its colours must
-// show. With LUMACET_SHOWCASE=/path/to/picture.png the picture is also saved for a
+// show. The picture is one flat grey, so a colour found was drawn there. With LUMACET_SHOWCASE=/path/to/picture.png the picture is also saved for a
 // person to look at.
 #include "TestPictures.h"
 #include "objects/ImageClasses.h"
@@ -29,7 +29,7 @@ bool shows(const QImage& img, const QRect& area, QRgb colour, int tolerance)
 
 TEST(TextGridShowcase, EveryTextAndGridShowsItsColours)
 {
-    QImage picture = testpics::gradient(1500, 1400);
+    QImage picture = testpics::filled(1500, 1400, qRgb(90, 90, 90));
     // Texts: rows of faces, columns of ways; sizes and styles vary along the rows.
     const char* faces[] = {"Arial", "Times New Roman", "Courier New", "DejaVu Sans"};
     const struct {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -102,35 +103,124 @@ TEST(FontFaces, WindowsNamesAreDrawnInTheirStandInsAtNinetySixPerInch)
     EXPECT_FALSE(bold.italic());
 }
 
-TEST(TextPainting, OutlinedTextChangesOnlyWhatItsPathTouches)
+TEST(TextPainting, OutlinedTextChangesNothingOutsideItsGlyphsAndTheirOutline)
 {
+    // Where the glyphs can reach comes from the font's own measure of their ink, not
+    // from the drawing: at twice the size, two pixels left, plus the pen and a pixel
+    // of rounding on every side.
     const QImage before = noisy(160, 60, 7);
     const QPoint at(9, 11);
     const QString text = QStringLiteral("Wg8");
     QImage after = before;
     TextOutSupersampled(after, Arial14Bold, qRgb(255, 0, 0), qRgb(0, 0, 255), at, text);
 
-    // Every pixel the path reaches shows up white on black.
-    QImage mask(before.size(), QImage::Format_RGB32);
-    mask.fill(Qt::black);
-    TextOutSupersampled(mask, Arial14Bold, qRgb(255, 255, 255), qRgb(255, 255, 255), at, text);
-
+    const QFontMetrics twice(PictureFont({Arial14Bold.face, 2 * Arial14Bold.points, Arial14Bold.style}));
+    const QRect ink = twice.boundingRect(text).translated(2 * at.x() - 2, 2 * at.y() + twice.ascent());
+    const QRect reach(QPoint(ink.left() / 2 - 2, ink.top() / 2 - 2), QPoint(ink.right() / 2 + 2, ink.bottom() / 2 + 2));
     const QRect area = SupersampledArea(Arial14Bold, at, text);
-    const QSize extent = MeasureText(Arial14Bold, text);
-    EXPECT_EQ(area, QRect(at, QSize(extent.width() + 10, extent.height())));
-    int touched = 0, changed = 0;
+    EXPECT_EQ(area, QRect(at, QSize(MeasureText(Arial14Bold, text).width() + 10, MeasureText(Arial14Bold, text).height())));
+    int changed = 0;
     for (int y = 0; y < before.height(); ++y)
         for (int x = 0; x < before.width(); ++x) {
-            const bool reached = (mask.pixel(x, y) & 0xFFFFFF) != 0;
-            touched += reached;
-            changed += before.pixel(x, y) != after.pixel(x, y);
-            if (!reached)
-                ASSERT_EQ(before.pixel(x, y), after.pixel(x, y)) << "untouched pixel changed at " << x << ", " << y;
-            else
-                ASSERT_TRUE(area.contains(x, y)) << "path outside its area at " << x << ", " << y;
+            if (before.pixel(x, y) == after.pixel(x, y))
+                continue;
+            ++changed;
+            ASSERT_TRUE(reach.contains(x, y) && area.contains(x, y)) << "changed at " << x << ", " << y;
         }
-    EXPECT_GT(touched, 100);
-    EXPECT_GT(changed, touched / 2);
+    EXPECT_GT(changed, 150) << "the three glyphs are drawn";
+}
+
+TEST(TextPainting, OutlinedCapitalIIsItsRectangleFilledOutlinedAndNothingElse)
+{
+    // A capital I is a plain rectangle: every pixel wholly inside it is the fill,
+    // every pixel wholly outside it and its outline keeps the picture's colour.
+    const TextFont big{QStringLiteral("Arial"), 40, 1};
+    const QPoint at(10, 5);
+    const QRgb white = qRgb(255, 255, 255), red = qRgb(255, 0, 0);
+    QImage img = testpics::filled(80, 80, white);
+    TextOutSupersampled(img, big, red, qRgb(0, 0, 255), at, QStringLiteral("I"));
+
+    const QFontMetrics twice(PictureFont({big.face, 2 * big.points, big.style}));
+    const QRect stem = twice.tightBoundingRect(QStringLiteral("I")).translated(2 * at.x() - 2, 2 * at.y() + twice.ascent());
+    int filled = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRect block(2 * x, 2 * y, 2, 2);
+            if (stem.adjusted(2, 2, -2, -2).contains(block)) {
+                ASSERT_EQ(img.pixel(x, y) & 0xFFFFFFu, red & 0xFFFFFFu) << "inside at " << x << ", " << y;
+                ++filled;
+            } else if (!stem.adjusted(-2, -2, 2, 2).intersects(block)) {
+                ASSERT_EQ(img.pixel(x, y) & 0xFFFFFFu, white & 0xFFFFFFu) << "outside at " << x << ", " << y;
+            }
+        }
+    EXPECT_GT(filled, 100);
+}
+
+TEST(TextPainting, OutlineStartsOnePixelLeftAndBlocksAreAveragedRoundingDown)
+{
+    // Black on white: the leftmost inked column of "I" drawn plain and outlined, and
+    // the grey steps of the reduction, which are quarters rounded down.
+    const TextFont font{QStringLiteral("Arial"), 14, 0};
+    const QPoint at(20, 5);
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    const auto leftmostInk = [](const QImage& img) {
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if ((img.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu)
+                    return x;
+        return -1;
+    };
+    QImage plain = testpics::filled(60, 40, white);
+    TextOutPlain(plain, font, black, at, QStringLiteral("I"));
+    QImage outlined = testpics::filled(60, 40, white);
+    TextOutSupersampled(outlined, font, black, black, at, QStringLiteral("I"));
+    ASSERT_GE(leftmostInk(plain), at.x());
+    EXPECT_EQ(leftmostInk(outlined), leftmostInk(plain) - 1);
+
+    std::set<int> greys;
+    for (int y = 0; y < outlined.height(); ++y)
+        for (int x = 0; x < outlined.width(); ++x)
+            greys.insert(qRed(outlined.pixel(x, y)));
+    EXPECT_TRUE(greys.count(127)) << "a block half ink, half white is 510 / 4 rounded down";
+    for (const int g : greys)
+        EXPECT_TRUE(g == 0 || g == 63 || g == 127 || g == 191 || g == 255) << g;
+}
+
+TEST(TextPainting, OutlinedTextCrossingThePictureEdgeIsDrawnAsOnALargerPicture)
+{
+    // A window repaints only what is exposed, the merge the whole picture: both must
+    // give the pixels that the same text gives on a picture with room around it.
+    const struct Case {
+        const char* text;
+        int points;
+        QPoint at;
+        QSize picture;
+    } cases[] = {
+        {"M", 10, {-1, 2}, {25, 19}},    {"M", 10, {-3, -5}, {25, 19}},  {"M", 10, {10, 9}, {25, 19}},
+        {"Wg8", 14, {-7, 3}, {40, 30}},  {"Wg8", 14, {12, -9}, {40, 30}}, {"AVx", 20, {14, 12}, {36, 30}},
+        {"Ok", 12, {-2, -2}, {30, 25}},  {"Ww", 28, {-15, -11}, {30, 20}},
+    };
+    const QRgb white = qRgb(255, 255, 255), yellow = qRgb(255, 255, 0), black = qRgb(0, 0, 0);
+    constexpr int Room = 60;
+    for (const Case& c : cases) {
+        const TextFont font{QStringLiteral("Arial"), c.points, 0};
+        const QString text = QString::fromLatin1(c.text);
+        QImage edge = testpics::filled(c.picture.width(), c.picture.height(), white);
+        TextOutSupersampled(edge, font, yellow, black, c.at, text);
+        QImage roomy = testpics::filled(c.picture.width() + 2 * Room, c.picture.height() + 2 * Room, white);
+        TextOutSupersampled(roomy, font, yellow, black, c.at + QPoint(Room, Room), text);
+        const QImage expected = roomy.copy(QRect(QPoint(Room, Room), c.picture));
+        int differ = 0;
+        for (int y = 0; y < edge.height(); ++y)
+            for (int x = 0; x < edge.width(); ++x)
+                differ += edge.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differ, 0) << c.text << " at " << c.at.x() << ", " << c.at.y();
+    }
+    if (QFontInfo(PictureFont({QStringLiteral("Arial"), 10, 0})).family() == QStringLiteral("Liberation Sans")) {
+        QImage img = testpics::filled(25, 19, white);
+        TextOutSupersampled(img, {QStringLiteral("Arial"), 10, 0}, yellow, black, QPoint(-1, 2), QStringLiteral("M"));
+        EXPECT_EQ(img.pixel(0, 14) & 0xFFFFFFu, 0xBFBFBFu) << "a quarter of the block is the outline";
+    }
 }
 
 TEST(TextPainting, OutlinedGlyphsAreFilledOutlinedAndSmoothed)

@@ -467,3 +467,67 @@ TEST_F(SavedTextTest, DialogsAreFixedInSizeAndCentredOnTheMainWindow)
     bool save = false;
     EXPECT_EQ(ShowNewTextDialog(window.get(), text, save), int(QDialog::Rejected));
 }
+
+TEST_F(SavedTextTest, TypedTextIsTakenAsTypedNotCompletedFromASavedItem)
+{
+    putList("Plain 14pt label\r\n");
+    open();
+    for (const char* keys : {"PLAIN 14PT LABEL", "pl", "Plain 14pt", "Plain 14pt label"}) {
+        bool acceptedAtOnce = false;
+        whenShown<TFNewTextObject>([&](TFNewTextObject& d) {
+            // Completion follows the keys of the focused field of the active window.
+            QApplication::setActiveWindow(&d);
+            QLineEdit* field = d.cmbText->lineEdit();
+            field->setFocus();
+            if (!field->hasFocus()) {
+                ADD_FAILURE() << "the field has no focus";
+                d.reject();
+                return;
+            }
+            QTest::keyClicks(field, QString::fromUtf8(keys));
+            QTest::keyClick(field, Qt::Key_Return);
+            acceptedAtOnce = !d.isVisible();
+            if (!acceptedAtOnce)
+                d.btnOK->click();
+        });
+        QString text;
+        bool save = false;
+        EXPECT_EQ(ShowNewTextDialog(window.get(), text, save), int(QDialog::Accepted)) << keys;
+        EXPECT_EQ(text, QString::fromUtf8(keys));
+        EXPECT_TRUE(acceptedAtOnce) << keys << ": Enter is OK";
+    }
+    EXPECT_EQ(listBytes(), QByteArray("Plain 14pt label\r\n"));
+}
+
+TEST_F(SavedTextTest, LongItemsAreNeverCut)
+{
+    // Past the 32,767 characters a line edit holds unless told otherwise.
+    const QString longItem = QString(40000, u'x') + QStringLiteral("end");
+    const QByteArray file = "b\r\n" + longItem.toUtf8() + "\r\n";
+
+    // Edit through the real input box, confirmed unchanged: the item equals itself.
+    msg::setInputScript({});
+    {
+        auto m = manager(file);
+        clickRow(m->lbSavedText, 1);
+        whenShown<QDialog>([](QDialog& box) { box.accept(); });
+        m->btnEdit->click();
+        EXPECT_EQ(listed(m->lbSavedText), (QStringList{"b", longItem}));
+        ASSERT_EQ(boxes.size(), 1u) << "refused as already in the list";
+        EXPECT_EQ(boxes[0].type, msg::Type::Error);
+    }
+
+    // Picked in the new-text dialog: the object gets it whole and no cut copy is saved.
+    putList(file);
+    open(writeJpeg(QStringLiteral("a.jpg"), 200, 150));
+    whenShown<TFNewTextObject>([](TFNewTextObject& d) {
+        QTest::keyClick(d.cmbText, Qt::Key_Down);
+        QTest::keyClick(d.cmbText, Qt::Key_Down);
+        d.cbSaveText->setChecked(true);
+        d.btnOK->click();
+    });
+    click("SpBtn_Text");
+    ASSERT_EQ(window->objects().imageObjects().Count(), 1);
+    EXPECT_EQ(static_cast<TImageText*>(window->objects().imageObjects().Items(0))->FText, longItem);
+    EXPECT_EQ(listBytes(), file);
+}

@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace savedtextfiles;
 
 namespace {
@@ -46,8 +54,10 @@ TEST(SavedTextStore, ReadsLinesEndingsEncodingsAndStopsAtNul)
         {"UTF-8", BYTES("caf\xC3\xA9\r\n\xE2\x82\xAC 5"), utf16({u"café", u"€ 5"})},
         {"UTF-8 byte-order mark skipped", BYTES("\xEF\xBB\xBFhi\r\n"), {"hi"}},
         {"Windows-1252", BYTES("caf\xE9\r\n\x80 \x93q\x94\r\n\x9F\xFF"), utf16({u"café", u"€ “q”", u"Ÿÿ"})},
-        {"one bad byte makes the whole file Windows-1252", BYTES("na\xC3\xAFve\r\ncaf\xE9"),
-         utf16({u"na\u00C3\u00AFve", u"café"})},
+        {"a bad byte makes only its own line Windows-1252", BYTES("na\xC3\xAFve\r\ncaf\xE9\r\n\xE2\x82\xAC"),
+         utf16({u"naïve", u"café", u"€"})},
+        {"mark skipped before a Windows-1252 line", BYTES("\xEF\xBB\xBF" "caf\xE9"), utf16({u"café"})},
+        {"mark on a later line is text", BYTES("a\r\n\xEF\xBB\xBF" "b"), {"a", QChar(0xFEFF) + QStringLiteral("b")}},
         {"overlong UTF-8 is not UTF-8", BYTES("\xC0\xAF"), utf16({u"\u00C0\u00AF"})},
         {"encoded surrogate is not UTF-8", BYTES("\xED\xA0\x80"), utf16({u"\u00ED\u00A0\u20AC"})},
         {"UTF-8 cut short at the end", BYTES("ok\r\n\xE2\x82"), utf16({u"ok", u"\u00E2\u201A"})},
@@ -100,6 +110,12 @@ TEST(SavedTextStore, OrderAndEqualityIgnoreLetterCase)
         EXPECT_EQ(IndexOfTextItem(sorted, QString::fromUtf8(c.text)), c.index) << c.text;
     }
     EXPECT_TRUE(SameTextItem(QString::fromUtf16(u"ÉTÉ"), QString::fromUtf16(u"été")));
+
+    // Alphabetical, not by code point: accented letters sort with their base letter.
+    QStringList words = utf16({u"zebra", u"Über", u"étiquette", u"Zoo", u"apple", u"Ärger", u"eagle"});
+    SortTextItems(words);
+    EXPECT_EQ(words, utf16({u"apple", u"Ärger", u"eagle", u"étiquette", u"Über", u"zebra", u"Zoo"}));
+    EXPECT_EQ(SortedTextItemPosition(utf16({u"apple", u"zebra"}), QString::fromUtf16(u"Über")), 1);
 }
 
 class SavedTextFileTest : public testing::Test {
@@ -139,6 +155,36 @@ TEST_F(SavedTextFileTest, UnreadableListIsAnErrorNamingTheFile)
     }
 }
 
+TEST_F(SavedTextFileTest, PipeAtThePathIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    // Should the reader wait for a writer, one comes after two seconds and writes
+    // nothing: the test then fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        ReadSavedTextItems(file);
+        ADD_FAILURE() << "read the pipe";
+    } catch (const LumacetError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot read the saved text file \"%1\": ").arg(file)))
+            << e.message().toStdString();
+    }
+    EXPECT_THROW(WriteSavedTextItems(file, {"x"}), LumacetError) << "the pipe is not replaced either";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    done = true;
+    writer.join();
+}
+
 TEST_F(SavedTextFileTest, WriteReplacesTheFileOrLeavesItWhole)
 {
     put(file, BYTES("old\rlist\r"));
@@ -163,6 +209,14 @@ TEST_F(SavedTextFileTest, ListWithAHiddenTailIsKeptBesideTheNewOne)
     WriteSavedTextItems(file, ReadSavedTextItems(file) << QStringLiteral("added"));
     EXPECT_EQ(contents(file), BYTES("shown\r\nadded\r\n"));
     EXPECT_EQ(contents(file + QStringLiteral(".bak")), damaged);
+
+    // A line that was read as Windows-1252 may have been misread: the file is kept too.
+    QFile::remove(file + QStringLiteral(".bak"));
+    const QByteArray mixed = BYTES("na\xC3\xAFve\r\ncaf\xE9\r\n");
+    put(file, mixed);
+    WriteSavedTextItems(file, ReadSavedTextItems(file));
+    EXPECT_EQ(contents(file), BYTES("na\xC3\xAFve\r\ncaf\xC3\xA9\r\n")) << "good lines stay as they were";
+    EXPECT_EQ(contents(file + QStringLiteral(".bak")), mixed);
 
     // A sound list makes no copy.
     QFile::remove(file + QStringLiteral(".bak"));

@@ -8,7 +8,6 @@
 
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
-#include "platform/PictureMemory.h"
 #include "platform/SafeFile.h"
 
 #include <QFileDialog>

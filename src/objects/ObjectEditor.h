@@ -16,7 +16,6 @@ class EditHistory;
 class ObjectDefaults;
 class PropertiesPanel;
 class QAction;
-class QComboBox;
 class QGridLayout;
 class QPushButton;
 class QToolButton;

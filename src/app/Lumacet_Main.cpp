@@ -128,7 +128,7 @@ void TfrmLumacet_Main::ReadWindowPlacement()
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, DesignedWidth, DesignedHeight);
     qint32 top = 0, left = 0, width = 0, height = 0, panelWidth = 0;
     bool collapsed = false;
-    bool fitToWindow = false;
+    std::optional<bool> fitToWindow; // none: no choice made yet
     try {
         Registry registry;
         registry.OpenKey(AppWindowKey, true);

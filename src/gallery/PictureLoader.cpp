@@ -4,6 +4,7 @@
 #include "platform/PictureIO.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -104,6 +105,38 @@ QImage decode(PictureFormat format, const QByteArray& data, const QString& path,
     throw LumacetError(PictureIO::cannotOpen(path, QStringLiteral("it is not a picture format the editor reads")));
 }
 
+PictureFormat formatOf(const QString& path, const QByteArray& head)
+{
+    const PictureFormat byContent = FormatFromContent(head);
+    const PictureFormat byName = FormatFromExtension(path);
+    // A mislabelled file is read by what it holds; content we do not know is left
+    // to the extension's reader, which names the fault.
+    return byName == PictureFormat::Unknown || (byContent != PictureFormat::Unknown && byContent != byName) ? byContent
+                                                                                                            : byName;
+}
+
+// A JPEG is decoded as it is read from the file, so that its bytes are never held
+// whole; the other formats are read first. A file that cannot be opened is left to
+// the whole read, which names the fault.
+QImage readGalleryFile(const QString& path, const PictureIO::Limits& limits, bool* damaged)
+{
+    if (damaged)
+        *damaged = false;
+    QByteArray head;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            head = file.read(16);
+    }
+    if (FormatFromContent(head) == PictureFormat::Jpeg) { // whatever the extension says
+        PictureIO::Loaded loaded = PictureIO::loadJpeg(path, limits);
+        if (damaged)
+            *damaged = loaded.damaged;
+        return loaded.picture;
+    }
+    return DecodeGalleryPicture(PictureIO::readPictureFile(path), path, limits, damaged);
+}
+
 } // namespace
 
 PictureFormat FormatFromExtension(const QString& fileName)
@@ -133,29 +166,34 @@ PictureFormat FormatFromContent(const QByteArray& head)
     return PictureFormat::Unknown;
 }
 
-QImage LoadGalleryPicture(const QString& path, bool* damaged)
+QImage LoadGalleryPicture(const QString& path, bool* damaged, QSize within)
 {
-    return DecodeGalleryPicture(PictureIO::readPictureFile(path), path, {}, damaged);
+    PictureIO::Limits limits;
+    limits.fitWithin = within;
+    return ReducedToFit(readGalleryFile(path, limits, damaged), within);
 }
 
 QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits, bool* damaged)
 {
     if (damaged)
         *damaged = false;
-    const PictureFormat byContent = FormatFromContent(data.left(16));
-    PictureFormat format = FormatFromExtension(path);
-    // A mislabelled file is read by what it holds; content we do not know is left
-    // to the extension's reader, which names the fault.
-    if (format == PictureFormat::Unknown || (byContent != PictureFormat::Unknown && byContent != format))
-        format = byContent;
-    return decode(format, data, path, limits, damaged);
+    return decode(formatOf(path, data.left(16)), data, path, limits, damaged);
 }
 
 QImage LoadGalleryThumbnail(const QString& path, int side)
 {
     PictureIO::Limits limits;
     limits.coverSide = side;
-    return MakeThumbnail(DecodeGalleryPicture(PictureIO::readPictureFile(path), path, limits), side);
+    return MakeThumbnail(readGalleryFile(path, limits, nullptr), side);
+}
+
+QImage ReducedToFit(const QImage& picture, QSize bound)
+{
+    if (picture.isNull() || bound.isEmpty() || (picture.width() <= bound.width() && picture.height() <= bound.height()))
+        return picture;
+    // Smooth scaling down averages the area each pixel covers, with alpha weighted.
+    const QSize size = picture.size().scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(picture.format());
 }
 
 QImage MakeThumbnail(const QImage& picture, int side)

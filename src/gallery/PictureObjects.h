@@ -3,6 +3,7 @@
 // chosen thumbnail (double-click or drag onto the picture), its painter, and the
 // size fields of the properties panel, which resize the selected picture object
 // half a second after the user stops typing.
+#include "gallery/GalleryPictures.h"
 #include "gallery/PictureLayerImages.h"
 #include "platform/LayeredView.h"
 
@@ -49,6 +50,7 @@ private:
     PropertiesPanel& m_properties;
     ObjectDefaults& m_defaults;
     EditHistory& m_history;
+    GalleryPictures FGalleryPictures;
     PictureLayerImages FPictureLayerImages;
     GalleryView* ImageEnMView1 = nullptr;
     QTimer* tmrImageObjectSizing = nullptr;

@@ -353,6 +353,9 @@ void metadataInputs()
     const QString seeds = QStringLiteral("corpus/metadata");
     write(seeds, QStringLiteral("exif-turned.jpg"), withSegments(segment(0xE1, exifBlock(6, false))));
     write(seeds, QStringLiteral("exif-thumbnail-big-endian.jpg"), withSegments(segment(0xE1, exifBlock(3, true, Exiv2::bigEndian))));
+    // The gallery shows a stored thumbnail instead of decoding the picture.
+    write(QStringLiteral("corpus/gallery"), QStringLiteral("exif-thumbnail.jpg"),
+          withSegments(segment(0xE1, exifBlock(1, true))));
     QByteArray profile(300, '\0');
     for (int i = 0; i < profile.size(); ++i)
         profile[i] = char(i * 7);

@@ -29,8 +29,16 @@ QImage LoadGalleryPicture(const QString& path, bool* damaged = nullptr, QSize wi
 QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits = {},
                             bool* damaged = nullptr);
 
-// The thumbnail of a gallery file: a JPEG is decoded only as large as the thumbnail needs.
+// The thumbnail of a gallery file: a JPEG shows the thumbnail its camera stored
+// when that will do (EmbeddedThumbnail), else it is decoded only as large as the
+// thumbnail needs.
 QImage LoadGalleryThumbnail(const QString& path, int side);
+
+// The thumbnail stored in a JPEG's EXIF block, fitted as MakeThumbnail fits the
+// picture, when it shows the whole picture (its aspect within a pixel) at least
+// that large; head is the file's beginning up to its frame header. Null when
+// there is none that will do.
+QImage EmbeddedThumbnail(const QByteArray& head, int side);
 
 // picture when it fits within bound (or bound is empty); else reduced to the
 // largest size that fits, keeping its aspect, each pixel the average of the area

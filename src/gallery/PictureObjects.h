@@ -34,6 +34,11 @@ public:
     void ProgramWrites(const std::function<void()>& write);
     void StopSizing(); // a typed size still pending is dropped
 
+    // A new picture object of picture, as the gallery places one (reduced to the
+    // edited picture's size when larger), selected and in sight; one step to undo.
+    // Nothing with no picture open.
+    void PlacePicture(const QImage& picture);
+
     void ImageEnMView1DblClick();
     void ImageEnMView1MouseMove(Qt::MouseButtons buttons);
     void ImageEnMView1EndDrag();

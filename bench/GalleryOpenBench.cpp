@@ -40,6 +40,7 @@ struct Folders {
             QFile::copy(first, QDir(full).filePath(QStringLiteral("stamp%1.png").arg(i, 4, 10, QLatin1Char('0'))));
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit());
     }
 };
 

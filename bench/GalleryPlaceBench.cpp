@@ -48,6 +48,7 @@ struct Scene {
         PictureIO::saveJpeg(stamp, NoisyGradient(12000, 9000));
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit());
     }
 };
 

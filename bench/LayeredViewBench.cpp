@@ -139,6 +139,7 @@ void BM_RepaintStripAmongObjects(benchmark::State& state)
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit());
     msg::setScript([](const msg::Record&) { return msg::No; });
     SetNewTextDialogScript([](QString& text, bool&) {
         text = QStringLiteral("Label 12");

@@ -21,6 +21,7 @@ class FreshUserFolders : public testing::EmptyTestEventListener {
         m_dir = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", (m_dir->path() + "/config").toLocal8Bit());
         qputenv("XDG_DATA_HOME", (m_dir->path() + "/data").toLocal8Bit());
+        qputenv("XDG_STATE_HOME", (m_dir->path() + "/state").toLocal8Bit());
         qputenv("TEMP", (m_dir->path() + "/temp").toLocal8Bit());
         qunsetenv("TMP");
     }

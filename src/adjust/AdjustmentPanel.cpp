@@ -206,12 +206,14 @@ void AdjustmentPanel::TransformWorkBitmap(const std::function<void(QImage&)>& op
 void AdjustmentPanel::btnRotateLeftClick()
 {
     TransformWorkBitmap([](QImage& picture) { RotatePicture(picture, 90); });
+    m_document.PictureStepDone(PictureStep::TurnLeft);
     m_history.RecordTurn(90);
 }
 
 void AdjustmentPanel::btnRotateRightClick()
 {
     TransformWorkBitmap([](QImage& picture) { RotatePicture(picture, 270); });
+    m_document.PictureStepDone(PictureStep::TurnRight);
     m_history.RecordTurn(270);
 }
 
@@ -219,7 +221,22 @@ void AdjustmentPanel::btnCropClick()
 {
     const QImage before = m_document.workBitmap(); // shared, not copied
     TransformWorkBitmap([](QImage& picture) { CropPicture(picture, CropX1, CropY1, CropX2, CropY2); });
+    m_document.PictureStepDone(PictureStep::Crop);
     m_history.RecordCrop(before);
+}
+
+void AdjustmentPanel::ReplayPictureSteps(const PictureSteps& steps)
+{
+    for (const PictureStep step : steps) {
+        TransformWorkBitmap([step](QImage& picture) {
+            switch (step) {
+            case PictureStep::TurnLeft: RotatePicture(picture, 90); break;
+            case PictureStep::TurnRight: RotatePicture(picture, 270); break;
+            case PictureStep::Crop: CropPicture(picture, CropX1, CropY1, CropX2, CropY2); break;
+            }
+        });
+        m_document.PictureStepDone(step);
+    }
 }
 
 void AdjustmentPanel::ShowImageSize() { Q_EMIT imageSizeChanged(m_document.workBitmap().size()); }

@@ -2,6 +2,7 @@
 // The adjustment panel: the brightness, contrast and saturation sliders with their
 // labels and step buttons, the quarter turns and the crop, and the pipeline that
 // shows the working picture derived with the three slider positions.
+#include "adjust/PictureSteps.h"
 #include "adjust/PartialDerive.h"
 
 #include <QObject>
@@ -59,6 +60,9 @@ public:
     void btnRotateLeftClick();
     void btnRotateRightClick();
     void btnCropClick();
+    // Makes steps again on the working picture, as their buttons make them, without
+    // undo steps of their own (a recovered session replays what was done).
+    void ReplayPictureSteps(const PictureSteps& steps);
 
 Q_SIGNALS:
     void imageSizeChanged(QSize size); // the working picture's size, after a turn or crop

@@ -77,6 +77,8 @@ bool Document::LoadImageFile(const QString& path)
     if (loaded.damaged)
         // Saving over a damaged picture should be the user's choice, not an accident.
         msg::show(msg::Type::Warning, PictureIO::damagedMessage(QFileInfo(path).fileName()), msg::Ok);
+    FPictureSteps.clear();
+    FMergedUnwritten = false;
     m_history.Restart(); // another picture: no step of the old one applies
     return true;
 }
@@ -107,6 +109,8 @@ void Document::OpenFile(const QString& path)
     if (loaded)
         FFileName = path;
     m_needs.enableEditing(loaded);
+    if (loaded)
+        Q_EMIT pictureOpened(path);
 }
 
 bool Document::SaveImageFile(const QString& path)
@@ -120,14 +124,18 @@ bool Document::SaveImageFile(const QString& path)
     // is never applied twice.
     if (!picture.isNull()) {
         FWorkBitmap = picture;
+        FPictureSteps.clear();
+        FMergedUnwritten = true;
         m_needs.adjustmentsSaved();
     }
     if (FFileName.isEmpty())
         return false;
     writeFileReplacing(path, FPhotoMetadata.writeInto(PictureIO::encodeJpegFor(path, picture, FPhotoMetadata.room()), picture));
+    FMergedUnwritten = false;
     FAdjustmentUnsaved = false;
     setChangeCounter(0);
     setModified(false);
+    Q_EMIT saved(path);
     return true;
 }
 
@@ -183,6 +191,7 @@ bool Document::AskToSaveChanges()
     case msg::No:
         m_needs.dropObjects();
         m_history.Restart();
+        Q_EMIT changesDropped();
         return true;
     default:
         return false;

@@ -3,6 +3,7 @@
 // window's state differs from the file (the change counter and the unsaved flag that
 // Apply shows). It loads and saves the file and asks before unsaved changes are
 // dropped. It has no widgets: what it needs of the rest of the window it is given.
+#include "adjust/PictureSteps.h"
 #include "platform/PhotoMetadata.h"
 
 #include <QImage>
@@ -51,6 +52,13 @@ public:
     void ObjectAdded();
     void ObjectDeleted();
     void PictureAdjusted(); // an adjustment, rotation or crop
+    // The turns and crops made to the working picture since it was loaded or saved.
+    const PictureSteps& pictureSteps() const { return FPictureSteps; }
+    void setPictureSteps(PictureSteps steps) { FPictureSteps = std::move(steps); }
+    void PictureStepDone(PictureStep step) { FPictureSteps.push_back(step); }
+    // The objects were merged into the working picture by a save whose write failed:
+    // the working picture is no longer the file's plus steps and objects.
+    bool mergedUnwritten() const { return FMergedUnwritten; }
 
     bool LoadImageFile(const QString& path);
     // Loads path; it becomes the document's file only once its picture has loaded.
@@ -69,6 +77,9 @@ public:
 
 Q_SIGNALS:
     void modifiedChanged(bool modified);
+    void pictureOpened(const QString& path); // a file's picture loaded and shown: it is the document's now
+    void saved(const QString& path);         // the picture written to path, which is the document's file
+    void changesDropped();                   // the user chose not to save the changes
 
 private:
     QWidget* m_dialogOwner;
@@ -80,4 +91,6 @@ private:
     int FChangeCounter = 0;
     bool FAdjustmentUnsaved = false;
     bool FModified = false;
+    PictureSteps FPictureSteps;
+    bool FMergedUnwritten = false;
 };

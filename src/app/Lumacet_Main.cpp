@@ -15,6 +15,8 @@
 #include "history/WindowState.h"
 #include "objects/ObjectEditor.h"
 #include "objects/PropertiesPanel.h"
+#include "recovery/RecoveryRecorder.h"
+#include "recovery/RecoveryState.h"
 #include "platform/LumacetError.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -67,6 +69,11 @@ TfrmLumacet_Main::~TfrmLumacet_Main()
     FObjects->imageObjects().Clear();
 }
 
+WindowParts TfrmLumacet_Main::Parts() const
+{
+    return {*FDocument, *FAdjustments, *FObjects, *FProperties, *FPictures, *Image321};
+}
+
 void TfrmLumacet_Main::CreateParts()
 {
     // The parts are children made before the window's widgets, so they are released
@@ -74,10 +81,10 @@ void TfrmLumacet_Main::CreateParts()
     FDefaults = std::make_unique<ObjectDefaults>();
     EditHistory::Host host;
     host.capture = [this](const EditState& earlier) {
-        return CaptureEditState({*FDocument, *FAdjustments, *FObjects, *FProperties, *FPictures, *Image321}, earlier);
+        return CaptureEditState(Parts(), earlier);
     };
     host.restore = [this](const EditState& state, bool pictureChanged) {
-        RestoreEditState({*FDocument, *FAdjustments, *FObjects, *FProperties, *FPictures, *Image321}, state, pictureChanged);
+        RestoreEditState(Parts(), state, pictureChanged);
     };
     host.picture = [this]() -> QImage& { return FDocument->workBitmap(); };
     host.guard = guarded;
@@ -119,6 +126,14 @@ void TfrmLumacet_Main::CreateParts()
     clipboardNeeds.placePicture = [this](const QImage& picture) { FPictures->PlacePicture(picture); };
     clipboardNeeds.pictureSize = [this] { return FDocument->workBitmap().size(); };
     FClipboard = new PictureClipboard(std::move(clipboardNeeds), this);
+
+    RecoveryRecorder::Needs recoveryNeeds;
+    recoveryNeeds.capture = [this](const recovery::SourceFile& source) { return recovery::CaptureRecord(Parts(), source); };
+    recoveryNeeds.replay = [this](const recovery::Record& record) {
+        recovery::ReplayRecord(Parts(), record);
+        FHistory->Restart(); // the recovered edits are where undo starts
+    };
+    FRecovery = new RecoveryRecorder(*FDocument, *FHistory, std::move(recoveryNeeds), this);
 
     connect(FAdjustments, &AdjustmentPanel::imageSizeChanged, FProperties, &PropertiesPanel::ShowImageSize);
     connect(FProperties, &PropertiesPanel::openWidthChosen, FObjects, &ObjectEditor::SetOpenWidth);
@@ -246,6 +261,7 @@ void TfrmLumacet_Main::closeEvent(QCloseEvent* event)
 
 void TfrmLumacet_Main::FormClose()
 {
+    FRecovery->WindowClosing(); // a normal close leaves nothing to recover
     Registry registry;
     FDefaults->StoreAnnotationDefaults(registry, [this](AnnotationDefaultValues& values) {
         FProperties->ShownValues(values);

@@ -22,6 +22,8 @@ class LayeredView;
 class ObjectDefaults;
 class ObjectEditor;
 class PictureClipboard;
+class RecoveryRecorder;
+struct WindowParts;
 class PictureObjects;
 class PropertiesPanel;
 class QAction;
@@ -59,6 +61,7 @@ protected:
 private:
     // Lifecycle (app/Lumacet_Main.cpp)
     void CreateParts();
+    WindowParts Parts() const; // the parts whose state undo and recovery take and put back
     void FormCreate(const QStringList& arguments);
     void FormShow();
     bool FormCloseQuery();
@@ -82,6 +85,7 @@ private:
     ObjectEditor* FObjects = nullptr;
     PictureObjects* FPictures = nullptr;
     PictureClipboard* FClipboard = nullptr;
+    RecoveryRecorder* FRecovery = nullptr;
     std::unique_ptr<ObjectDefaults> FDefaults;
     HelpMenu* FHelpMenu = nullptr;
     ViewZoom* FViewZoom = nullptr; // the View menu and the view's scale

@@ -155,6 +155,7 @@ void EditHistory::Push(const QString& text, EditState now, MergeKey key, bool ma
     m_baseline = std::move(now);
     m_mergeClosed = false;
     m_stack->push(step.release()); // the stack owns its steps
+    Q_EMIT changed();
 }
 
 void EditHistory::Record(const QString& verb)
@@ -271,12 +272,14 @@ void EditHistory::Undo()
 {
     m_mergeClosed = true;
     m_stack->undo();
+    Q_EMIT changed();
 }
 
 void EditHistory::Redo()
 {
     m_mergeClosed = true;
     m_stack->redo();
+    Q_EMIT changed();
 }
 
 void EditHistory::Apply(const EditState& state, bool pictureChanged)

@@ -66,6 +66,9 @@ public:
     void Undo();
     void Redo();
 
+Q_SIGNALS:
+    void changed(); // a step recorded, undone or redone
+
 private:
     friend class EditStep;
     struct MergeKey {

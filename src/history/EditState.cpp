@@ -95,5 +95,5 @@ bool SameObjects(const EditState& a, const EditState& b)
 bool SameState(const EditState& a, const EditState& b)
 {
     return SameObjects(a, b) && a.selected == b.selected && a.sliders == b.sliders && a.counter == b.counter
-        && a.apply == b.apply && a.adjustmentUnsaved == b.adjustmentUnsaved;
+        && a.apply == b.apply && a.adjustmentUnsaved == b.adjustmentUnsaved && a.pictureSteps == b.pictureSteps;
 }

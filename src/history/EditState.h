@@ -2,6 +2,7 @@
 // What an edit step restores: the objects with their layer rectangles in stacking
 // order, the selection, the slider positions and the unsaved-changes state. The
 // picture itself is not part of it; the steps that change it keep their own undo.
+#include "adjust/PictureSteps.h"
 #include "objects/ImageClasses.h"
 
 #include <QRectF>
@@ -25,6 +26,7 @@ struct EditState {
     int counter = 0;
     bool apply = false;
     bool adjustmentUnsaved = false;
+    PictureSteps pictureSteps; // the turns and crops since the picture was loaded or saved
     // The values the properties panel shows. They follow the rest, so they are kept
     // to be put back but make no step of their own.
     QVariantList panel;

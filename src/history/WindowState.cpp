@@ -14,6 +14,7 @@ EditState CaptureEditState(const WindowParts& parts, const EditState& earlier)
     state.counter = parts.document.changeCounter();
     state.apply = parts.document.modified();
     state.adjustmentUnsaved = parts.document.adjustmentUnsaved();
+    state.pictureSteps = parts.document.pictureSteps();
     state.panel = parts.properties.CapturePanelValues();
     return state;
 }
@@ -45,6 +46,7 @@ void RestoreEditState(const WindowParts& parts, const EditState& state, bool pic
     // them: no typed size becomes pending.
     parts.pictures.ProgramWrites([&] { parts.properties.RestorePanelValues(state.panel); });
     parts.document.setAdjustmentUnsaved(state.adjustmentUnsaved);
+    parts.document.setPictureSteps(state.pictureSteps);
     parts.document.setChangeCounter(state.counter);
     parts.document.setModified(state.apply);
     parts.view.invalidate();

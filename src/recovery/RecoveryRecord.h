@@ -5,6 +5,7 @@
 // that it is only ever replayed onto that same file: the sliders, the turns and
 // crops in their order, and every object with its properties and layer
 // rectangle in stacking order, picture objects with their pictures.
+#include "adjust/PictureSteps.h"
 #include "objects/ImageClasses.h"
 
 #include <QByteArray>
@@ -25,8 +26,6 @@ constexpr int MaxObjects = 10'000;
 constexpr int MaxSteps = 10'000;
 constexpr int MaxTextLength = 100'000;
 
-enum class PictureStep { TurnLeft, TurnRight, Crop };
-
 struct SourceFile {
     QString path;
     qint64 size = 0;
@@ -42,7 +41,7 @@ struct Record {
     SourceFile source;
     QDateTime made; // when the edits were made (the record written)
     std::array<int, 3> sliders{}; // brightness, contrast, saturation
-    std::vector<PictureStep> steps;
+    PictureSteps steps;
     struct Item {
         std::shared_ptr<const TImageObject> object;
         QRectF location; // in picture pixels

@@ -131,6 +131,11 @@ void RecoveryRecorder::OfferRecovery(const QString& path)
         return;
     }
     const QString made = QLocale().toString(record.made.toLocalTime(), QLocale::ShortFormat);
+    if (record.source.path != m_source.path) {
+        setAside(QStringLiteral("A recovery record kept for \"%1\" names another file, \"%2\", so it is not applied.")
+                     .arg(name, record.source.path));
+        return;
+    }
     if (!(record.source == m_source)) {
         setAside(QStringLiteral("Unsaved changes to \"%1\" from %2 were kept when the editor stopped, but the file has "
                                 "changed since, so they are not applied.")

@@ -198,6 +198,10 @@ TEST_F(RecoveryTest, ARecordThatDoesNotFitOrCannotBeReadIsSetAside)
     const QByteArray original = bytesOf(file);
     QJsonObject future = QJsonDocument::fromJson(good).object();
     future.insert("version", 99);
+    QJsonObject elsewhere = QJsonDocument::fromJson(good).object();
+    QJsonObject named = elsewhere.value("file").toObject();
+    named.insert("path", "/etc/passwd");
+    elsewhere.insert("file", named);
 
     const struct {
         const char* what;
@@ -212,6 +216,11 @@ TEST_F(RecoveryTest, ARecordThatDoesNotFitOrCannotBeReadIsSetAside)
              f.open(QIODevice::WriteOnly);
              f.write(QJsonDocument(future).toJson());
          }, "newer version"},
+        {"naming another file", [&] {
+             QFile f(recovery::RecordPathFor(file));
+             f.open(QIODevice::WriteOnly);
+             f.write(QJsonDocument(elsewhere).toJson());
+         }, "names another file"},
         {"a folder in its place", [&] {
              QFile::remove(recovery::RecordPathFor(file));
              QDir().mkpath(recovery::RecordPathFor(file));

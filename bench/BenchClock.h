@@ -3,9 +3,11 @@
 // such a pair as the ratio that states the target.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // CPU time of this thread: a measurement on the GUI thread is not disturbed by
 // other threads of a loaded machine.
@@ -14,6 +16,13 @@ inline double threadSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The median of per-iteration figures (the upper one of an even count).
+inline double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 // Wall time, for work spread over the cores.

@@ -58,12 +58,6 @@ Scene& scene()
     return s;
 }
 
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 void BM_PlaceHugeGalleryPicture(benchmark::State& state)
 {
     Scene& s = scene();

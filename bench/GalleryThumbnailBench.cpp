@@ -41,12 +41,6 @@ const BenchFile& File(bool camera)
     return camera ? *withThumbnail : *bare;
 }
 
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 void BM_GalleryThumbnailAgainstFullDecode(benchmark::State& state, bool camera)
 {
     const BenchFile& file = File(camera);

@@ -8,6 +8,8 @@
 #include "app/Guarded.h"
 #include "app/NamedControls.h"
 #include "app/ObjectDefaults.h"
+#include "app/QuickLook.h"
+#include "app/WorkStatus.h"
 #include "app/Settings.h"
 #include "gallery/PictureObjects.h"
 #include "history/EditHistory.h"
@@ -25,6 +27,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 
@@ -45,6 +48,11 @@ TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent
     setAcceptDrops(true); // a JPEG dropped from the file manager opens as File > Open does
     FViewZoom = new ViewZoom(Image321, ScrollBox1, this);
     FViewZoom->Install(menuBar(), "mnuHelp", sPanel1);
+    FQuickLook = new QuickLookView(ScrollBox1->viewport(), [this](QSize picture) { return FViewZoom->ScaleFor(picture); });
+    FWorkStatus = new WorkStatus(sPanel1, {Panel_Controls, FProperties, pnlObjects, ScrollBox1}, this);
+    connect(FDocument, &Document::workStarted, FWorkStatus, &WorkStatus::Started);
+    connect(FDocument, &Document::workProgress, FWorkStatus, &WorkStatus::Progress);
+    connect(FDocument, &Document::workEnded, FWorkStatus, &WorkStatus::Ended);
     // The gallery width the user chose is the one kept: a window narrower than the
     // fixed panels squeezes the gallery, and that width is the layout's, not theirs.
     connect(splImageObjects, &QSplitter::splitterMoved, this, [this] {
@@ -91,6 +99,12 @@ void TfrmLumacet_Main::CreateParts()
     needs.dropObjects = [this] { FObjects->DropAllObjects(); };
     needs.enableEditing = [this](bool enabled) { FObjects->EnableToolButtons(enabled); };
     needs.close = [this] { closeMainWindow(); };
+    needs.scaleFor = [this](QSize picture) { return FViewZoom->ScaleFor(picture); };
+    needs.viewSize = [this] { return ScrollBox1->maximumViewportSize(); };
+    needs.showLook = [this](const QImage& look, const QRect& part, QSize picture) {
+        FQuickLook->ShowLook(look, part, picture);
+    };
+    needs.endLook = [this] { FQuickLook->EndLook(); };
     FDocument = new Document(this, *FHistory, std::move(needs));
 
     Image321 = named(new LayeredView, "Image321");
@@ -219,12 +233,17 @@ bool TfrmLumacet_Main::FormCloseQuery() { return FDocument->AskToSaveChanges(); 
 
 void TfrmLumacet_Main::closeEvent(QCloseEvent* event)
 {
+    if (FDocument->PutOffClose()) { // a save runs: the window closes once it has ended
+        event->ignore();
+        return;
+    }
     bool mayClose = false;
     guarded([&] { mayClose = FormCloseQuery(); });
     if (!mayClose) {
         event->ignore();
         return;
     }
+    FDocument->StopLoading(); // a picture that still loads is of no use any more
     guarded([&] { FormClose(); });
     event->accept();
 }

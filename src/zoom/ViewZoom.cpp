@@ -110,6 +110,11 @@ void ViewZoom::ZoomAround(double scale, QPointF viewportPoint)
     ShowScale();
 }
 
+double ViewZoom::ScaleFor(QSize picture) const
+{
+    return m_fitting ? zoom::FitScale(picture, m_scroll->maximumViewportSize()) : m_view->scale();
+}
+
 void ViewZoom::Refit()
 {
     m_view->setScale(zoom::FitScale(m_view->bitmap().size(), m_scroll->maximumViewportSize()));

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -189,6 +190,9 @@ void TfrmLumacet_Main::showEvent(QShowEvent* event)
     FPanelWidth = FitPanelWidth(FPanelWidth, SplitterMinSize, total - Panel_Image->minimumSizeHint().width());
     if (sizes.value(1) > 0)
         splImageObjects->setSizes({qMax(0, total - FPanelWidth), FPanelWidth});
+    // The view's size must be the shown one now: a large photo's quick look decodes what it holds.
+    if (layout())
+        layout()->activate();
     FormShow();
 }
 

@@ -73,8 +73,10 @@ PictureIO::PreviewPlan Plan(QSize stored, int orientation, double scale, QSize v
         return {};
     const QSize upright = UprightSize(orientation, stored);
     const QRect whole(QPoint(0, 0), upright);
-    const QRect inSight = QRect(0, 0, int(std::ceil(viewSize.width() / scale)), int(std::ceil(viewSize.height() / scale)))
-                          & whole;
+    // A little beyond the view: the window often settles a few pixels larger than its
+    // first layout, and the look costs next to nothing more for it.
+    const QSize view = viewSize + QSize(ViewSlack, ViewSlack);
+    const QRect inSight = QRect(0, 0, int(std::ceil(view.width() / scale)), int(std::ceil(view.height() / scale))) & whole;
     PictureIO::PreviewPlan plan;
     plan.denominator = PictureIO::PreviewDenominator(scale);
     if (inSight != whole)

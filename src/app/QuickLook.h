@@ -19,6 +19,8 @@ QSize UprightSize(int orientation, QSize stored);
 QRect StoredRect(int orientation, QSize stored, const QRect& upright);
 // Where stored pixels stand once TurnUpright has turned the picture.
 QRect UprightRect(int orientation, QSize stored, const QRect& storedPart);
+// Screen pixels beyond the view that a look at a part covers too.
+constexpr int ViewSlack = 64;
 // What a view of viewSize showing the upright picture at scale from its top-left
 // corner needs: the reduction that still covers it, and only the part in sight when
 // that is not the whole picture.

@@ -51,11 +51,12 @@ TEST(QuickLook, PlansTheWholePictureWhenItIsAllInSightAndElseThePartInSight)
         QRect part; // empty: the whole picture
     } cases[] = {
         {{12000, 8000}, 1, 0.075, {900, 600}, 8, {}},                 // fit
-        {{12000, 8000}, 1, 0.3, {900, 600}, 2, {0, 0, 3000, 2000}},   // zoomed out, part in sight
-        {{12000, 8000}, 1, 1.0, {900, 600}, 1, {0, 0, 900, 600}},     // actual size
-        {{8000, 12000}, 6, 1.0, {900, 600}, 1, {0, 11100, 600, 900}}, // lying: the upright corner is stored at the bottom
-        {{12000, 8000}, 3, 1.0, {900, 600}, 1, {11100, 7400, 900, 600}},
-        {{800, 600}, 1, 1.0, {900, 700}, 1, {}},                      // smaller than the view
+        // with a slack of 64 screen pixels beyond the view
+        {{12000, 8000}, 1, 0.25, {900, 600}, 4, {0, 0, 3856, 2656}},   // zoomed out, part in sight
+        {{12000, 8000}, 1, 1.0, {900, 600}, 1, {0, 0, 964, 664}},      // actual size
+        {{8000, 12000}, 6, 1.0, {900, 600}, 1, {0, 11036, 664, 964}},  // lying: the upright corner is stored at the bottom
+        {{12000, 8000}, 3, 1.0, {900, 600}, 1, {11036, 7336, 964, 664}},
+        {{800, 600}, 1, 1.0, {800, 700}, 1, {}},                       // smaller than the view
     };
     for (const auto& c : cases) {
         const PictureIO::PreviewPlan plan = quicklook::Plan(c.stored, c.orientation, c.scale, c.view);

@@ -34,6 +34,7 @@ public:
     // Runs the event loop, user input held back, until the work has finished.
     void WaitUntilDone();
     int Permille() const { return m_permille.load(std::memory_order_relaxed); }
+    void ClearProgress() { m_permille = 0; } // for work on the window's thread before a start
 
 private:
     std::thread m_thread;

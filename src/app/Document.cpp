@@ -14,6 +14,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -95,6 +96,7 @@ void Document::TakeLoaded(const QString& path, LoadedPicture loaded)
 
 void Document::StartProgress(const QString& what, bool save)
 {
+    m_work.ClearProgress();
     Q_EMIT workStarted(what, save);
     Q_EMIT workProgress(0);
     m_progressTimer.start();
@@ -226,6 +228,22 @@ bool Document::SaveImageFile(const QString& path)
 {
     // Only the whole picture is ever saved: a save during a load waits for it.
     WaitUntilLoaded();
+    // A large picture's save shows itself from the start: the merge lets the window repaint too.
+    const bool large = qint64(FWorkBitmap.width()) * FWorkBitmap.height() > BackgroundPixels && !FFileName.isEmpty();
+    if (large) {
+        m_saving = true;
+        StartProgress(QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()), true);
+    }
+    const auto ended = qScopeGuard([&] {
+        if (large) {
+            m_saving = false;
+            EndProgress();
+            if (m_closePutOff) {
+                m_closePutOff = false;
+                QTimer::singleShot(0, this, [this] { m_needs.close(); });
+            }
+        }
+    });
     m_needs.finishDerive(); // every saved pixel is the whole-picture derive
     // The objects are merged into the picture whatever the write does: the history starts again.
     const auto restart = m_history.RestartAfter();
@@ -262,16 +280,8 @@ void Document::WriteFile(const QString& path, const QImage& picture)
     // The window repaints and shows the progress meanwhile; user input waits in the
     // queue until the file is written, so no command changes the picture under the save.
     std::exception_ptr failure;
-    m_saving = true;
-    StartProgress(QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()), true);
     m_work.Start(write, this, [&failure](std::exception_ptr f) { failure = f; });
     m_work.WaitUntilDone();
-    m_saving = false;
-    EndProgress();
-    if (m_closePutOff) {
-        m_closePutOff = false;
-        QTimer::singleShot(0, this, [this] { m_needs.close(); });
-    }
     if (failure)
         std::rethrow_exception(failure);
 }

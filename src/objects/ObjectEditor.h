@@ -58,6 +58,8 @@ public:
 
     // Paints the objects into the shown picture and drops them; returns the picture.
     QImage MergeObjectsIntoImage();
+    // Pixels merged at a time; a larger picture lets the window repaint between them.
+    static constexpr qint64 MergeBandPixels = 1'000'000;
     void RemoveAllLayers();
     void DropAllObjects(); // unsaved objects dropped
 

@@ -215,4 +215,24 @@ TEST_F(BackgroundLoad, ADamagedOrVanishedFileSaysWhatALoadAtOnceSays)
     EXPECT_FALSE(control("QuickLook")->isVisible());
 }
 
+// A large picture is copied for the merge in bands with the window's events in
+// between; the shapes across the bands' edges land on the pixels of one paint.
+TEST_F(BackgroundLoad, ALargeMergeGivesThePixelsOfOnePaint)
+{
+    const int width = 1100, height = 1000;
+    const int edge = int(ObjectEditor::MergeBandPixels / width); // first row of the second band
+    ASSERT_LT(edge, height);
+    open(writeJpeg(QStringLiteral("merge.jpg"), width, height));
+    double x = 10.5;
+    for (const char* b : {"SpBtn_ArrowUR", "SpBtn_LineUp", "SpBtn_OpenBox", "SpBtn_OpenCircle", "SpBtn_Grid"}) {
+        click(b);
+        window->objects().rubberBand()->setLocation(QRectF(QPointF(x, edge - 40.5), QPointF(x + 150, edge + 37.5)));
+        x += 170;
+    }
+    window->objects().SelectObjectLayer(nullptr);
+    QImage whole(width, height, QImage::Format_RGB32);
+    window->view()->paintInto(whole, QRect(0, 0, width, height));
+    EXPECT_TRUE(testpics::samePixels(window->objects().MergeObjectsIntoImage(), whole));
+}
+
 } // namespace

@@ -215,6 +215,34 @@ TEST_F(BackgroundLoad, ADamagedOrVanishedFileSaysWhatALoadAtOnceSays)
     EXPECT_FALSE(control("QuickLook")->isVisible());
 }
 
+TEST_F(BackgroundLoad, ACloseDuringASaveWaitsForItAndThenCloses)
+{
+    const QString file = large();
+    open(file);
+    window->document().WaitUntilLoaded();
+    click("SpBtn_ArrowUR");
+    ASSERT_TRUE(applyEnabled());
+    bool visibleAfterCloseAsked = false;
+    {
+        WorkGate gate;
+        QTimer::singleShot(50, [&] {
+            window->close(); // as the window manager asks while the write runs
+            visibleAfterCloseAsked = window->isVisible();
+            QTimer::singleShot(100, [&] { gate.open = true; });
+        });
+        click("btnApply"); // returns once written
+    }
+    EXPECT_TRUE(visibleAfterCloseAsked);
+    EXPECT_FALSE(applyEnabled());
+    EXPECT_TRUE(window->isVisible());
+    for (int i = 0; i < 5 && window->isVisible(); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(boxes.empty()); // nothing left to ask about
+    EXPECT_TRUE(testpics::samePixels(PictureIO::loadJpeg(file).picture,
+                                     PictureIO::decodeJpeg(PictureIO::encodeJpeg(window->view()->bitmap()), file).picture));
+}
+
 // A large picture is copied for the merge in bands with the window's events in
 // between; the shapes across the bands' edges land on the pixels of one paint.
 TEST_F(BackgroundLoad, ALargeMergeGivesThePixelsOfOnePaint)

@@ -2,7 +2,7 @@
 // and against the editor's load before the quick look (the whole decode on the
 // window's thread, from the show handler), all in the same run.
 //
-// BM_FirstPaint/<megapixels>: from the window's construction with the file until the
+// BM_FirstPaint/<megapixels>/<fit>: from the window's construction with the file until the
 // first paint that shows the picture (the quick look), against a bare full libjpeg
 // decode of the file (fresh picture, as the loader makes). Targets:
 // ratio_first_paint_to_libjpeg <= 0.5 at 96 megapixels, <= 1 at 24. ms_startup is
@@ -30,11 +30,13 @@
 #include "platform/LayeredView.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
+#include "platform/Registry.h"
 #include "platform/SafeFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -42,9 +44,23 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
+
+// The windows keep their settings in a folder of the run, never the user's; fit
+// chooses whether they open the photo at Fit to Window or at actual size.
+void UseOwnSettings(bool fit)
+{
+    static QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    Registry registry;
+    registry.OpenKey(QStringLiteral("\\Software\\Tamsel\\Lumacet\\Notes\\AppWindow"), true);
+    registry.WriteInteger(QStringLiteral("FitToWindow"), fit ? 1 : 0);
+    registry.Flush();
+}
 
 const BenchFile& Photo(int megapixels)
 {
@@ -78,6 +94,7 @@ QStringList Arguments(const QString& file = QString())
 void BM_FirstPaint(benchmark::State& state)
 {
     const BenchFile& file = Photo(int(state.range(0)));
+    UseOwnSettings(state.range(1) != 0);
     msg::setScript([](const msg::Record&) { return msg::No; });
     std::vector<double> bare, firstPaint, ready, before, startup, toBare, toBefore;
     for (auto _ : state) {
@@ -129,10 +146,19 @@ void BM_FirstPaint(benchmark::State& state)
     state.counters["ms_before"] = 1e3 * median(before);
     state.counters["ratio_first_paint_to_libjpeg"] = median(toBare);
     state.counters["ratio_ready_to_before"] = median(toBefore);
-    state.SetLabel(state.range(0) == 96 ? "target: first paint <= 0.5, ready <= 1.1"
-                                        : "target: first paint <= 1, ready <= 1.1");
+    state.SetLabel(std::string(state.range(1) ? "fit; " : "actual size; ")
+                   + (state.range(0) == 96 ? "target: first paint <= 0.5, ready <= 1.1"
+                                           : "target: first paint <= 1, ready <= 1.1"));
 }
-BENCHMARK(BM_FirstPaint)->Arg(24)->Arg(96)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Megapixels, and 1 for Fit to Window.
+BENCHMARK(BM_FirstPaint)
+    ->Args({24, 0})
+    ->Args({96, 0})
+    ->Args({24, 1})
+    ->Args({96, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Records the longest gap between the ticks of a 1 ms timer while it runs.
 class GapMeter {
@@ -177,6 +203,7 @@ void BM_LongestBusyStretch(benchmark::State& state)
 {
     const BenchFile& file = Photo(96);
     const QString target = file.dir.filePath(QStringLiteral("saved.jpg"));
+    UseOwnSettings(false);
     msg::setScript([](const msg::Record&) { return msg::No; });
     GapMeter meter;
     std::vector<double> open, openBefore, save, saveBefore;

@@ -26,6 +26,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -50,7 +52,9 @@ TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent
     FViewZoom = new ViewZoom(Image321, ScrollBox1, this);
     FViewZoom->Install(menuBar(), "mnuHelp", sPanel1);
     FQuickLook = new QuickLookView(ScrollBox1->viewport(), [this](QSize picture) { return FViewZoom->ScaleFor(picture); });
-    FWorkStatus = new WorkStatus(sPanel1, {Panel_Controls, FProperties, pnlObjects, ScrollBox1}, this);
+    // Undo, Redo and Delete object wait with the other editing controls (the menu holds its actions).
+    auto* edit = menuBar()->findChild<QMenu*>(QStringLiteral("mnuEdit"));
+    FWorkStatus = new WorkStatus(sPanel1, {Panel_Controls, FProperties, pnlObjects, ScrollBox1, edit}, this);
     connect(FDocument, &Document::workStarted, FWorkStatus, &WorkStatus::Started);
     connect(FDocument, &Document::workProgress, FWorkStatus, &WorkStatus::Progress);
     connect(FDocument, &Document::workEnded, FWorkStatus, &WorkStatus::Ended);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 
 #include <atomic>
@@ -72,8 +73,9 @@ TEST_F(BackgroundLoad, ShowsAQuickLookWhileEditingWaitsForTheWholePicture)
         const QSize inSight = seen.size().boundedTo(whole.size());
         EXPECT_TRUE(testpics::samePixels(seen.copy(QRect(QPoint(0, 0), inSight)), whole.copy(QRect(QPoint(0, 0), inSight))));
         // Nothing that edits acts, and the status says why.
-        for (const char* name : {"SpBtn_ArrowUR", "tbBrightness", "btnRotateLeft", "PageControl1"})
+        for (const char* name : {"SpBtn_ArrowUR", "tbBrightness", "btnRotateLeft", "PageControl1", "mnuEdit"})
             EXPECT_FALSE(control(name)->isEnabled()) << name;
+        EXPECT_FALSE(control<QMenu>("mnuEdit")->menuAction()->isEnabled());
         EXPECT_TRUE(control("pbWork")->isVisible());
         EXPECT_TRUE(control<QLabel>("lblWork")->text().startsWith(QStringLiteral("Opening large.jpg")));
         EXPECT_NE(QApplication::overrideCursor(), nullptr);
@@ -86,8 +88,9 @@ TEST_F(BackgroundLoad, ShowsAQuickLookWhileEditingWaitsForTheWholePicture)
     EXPECT_TRUE(testpics::samePixels(window->view()->bitmap(), whole));
     EXPECT_EQ(control<QLineEdit>("Edit_ImageWidth")->text(), QStringLiteral("3600"));
     EXPECT_EQ(visibleTab(), QStringLiteral("TabSheet_Image"));
-    for (const char* name : {"SpBtn_ArrowUR", "tbBrightness", "btnRotateLeft", "PageControl1"})
+    for (const char* name : {"SpBtn_ArrowUR", "tbBrightness", "btnRotateLeft", "PageControl1", "mnuEdit"})
         EXPECT_TRUE(control(name)->isEnabled()) << name;
+    EXPECT_TRUE(control<QMenu>("mnuEdit")->menuAction()->isEnabled());
     EXPECT_FALSE(control("pbWork")->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(boxes.empty());

@@ -4,6 +4,8 @@
 
 #include "adjust/Orientation.h"
 #include "app/FileTypes.h"
+#include "app/Guarded.h"
+#include "app/QuickLook.h"
 #include "history/EditHistory.h"
 
 #include "platform/MessageBox.h"
@@ -12,6 +14,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <memory>
 
 namespace {
 const QString ImageFilter = QStringLiteral("Image Files (*.jpg)");
@@ -32,6 +37,8 @@ void SetFileDialogScript(std::function<QString(bool save, const QString& preset)
 Document::Document(QWidget* dialogOwner, EditHistory& history, Needs needs)
     : QObject(dialogOwner), m_dialogOwner(dialogOwner), m_history(history), m_needs(std::move(needs))
 {
+    m_progressTimer.setInterval(50);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] { Q_EMIT workProgress(m_work.Permille()); });
 }
 
 void Document::setModified(bool modified)
@@ -67,19 +74,64 @@ bool Document::LoadImageFile(const QString& path)
         m_needs.close();
         return false;
     }
+    StopLoading();
     PictureIO::Loaded loaded = PictureIO::loadJpeg(path);
     PhotoMetadata metadata = PhotoMetadata::fromSegments(loaded.metadataSegments);
     TurnUpright(loaded.picture, metadata.orientation());
-    FWorkBitmap = loaded.picture;
+    TakeLoaded(path, {std::move(loaded.picture), std::move(metadata), loaded.damaged});
+    return true;
+}
+
+void Document::TakeLoaded(const QString& path, LoadedPicture loaded)
+{
+    FWorkBitmap = std::move(loaded.picture);
     m_needs.showWorkingPicture();
     m_needs.showLoaded(QFileInfo(path).fileName());
-    FPhotoMetadata = std::move(metadata); // kept for every save, whatever the target
+    FPhotoMetadata = std::move(loaded.metadata); // kept for every save, whatever the target
     if (loaded.damaged)
         // Saving over a damaged picture should be the user's choice, not an accident.
         msg::show(msg::Type::Warning, PictureIO::damagedMessage(QFileInfo(path).fileName()), msg::Ok);
     FPictureSteps.clear();
     FMergedUnwritten = false;
     m_history.Restart(); // another picture: no step of the old one applies
+}
+
+void Document::StartProgress(const QString& what, bool save)
+{
+    m_work.ClearProgress();
+    Q_EMIT workStarted(what, save);
+    Q_EMIT workProgress(0);
+    m_progressTimer.start();
+}
+
+void Document::EndProgress()
+{
+    m_progressTimer.stop();
+    Q_EMIT workEnded();
+}
+
+void Document::WaitUntilLoaded()
+{
+    if (m_loading)
+        m_work.WaitUntilDone();
+}
+
+void Document::StopLoading()
+{
+    if (!m_loading)
+        return;
+    m_work.Stop();
+    m_loading = false;
+    if (m_needs.endLook)
+        m_needs.endLook();
+    EndProgress();
+}
+
+bool Document::PutOffClose()
+{
+    if (!m_saving)
+        return false;
+    m_closePutOff = true;
     return true;
 }
 
@@ -103,18 +155,100 @@ void Document::mnuOpenClick()
 
 void Document::OpenFile(const QString& path)
 {
-    // The name becomes the document's only once its picture has loaded: a refused or
-    // unreadable file must never be overwritten with the picture that is still shown.
-    const bool loaded = LoadImageFile(path);
-    if (loaded)
+    // A newer choice replaces a load that still runs.
+    StopLoading();
+    bool large = false;
+    int orientation = 0;
+    QSize stored;
+    PictureIO::Preview look;
+    if (HasJpegExtension(path)) {
+        look = PictureIO::loadPreview(path, [&](const PictureIO::PreviewHeader& header) {
+            large = header.width * header.height > BackgroundPixels;
+            if (!large || !m_needs.showLook || header.multiScan)
+                return PictureIO::PreviewPlan{};
+            orientation = PhotoMetadata::fromSegments(header.metadataSegments).orientation();
+            stored = QSize(int(header.width), int(header.height));
+            const QSize upright = quicklook::UprightSize(orientation, stored);
+            return quicklook::Plan(stored, orientation, m_needs.scaleFor(upright), m_needs.viewSize());
+        });
+    }
+    if (!large) {
+        // The name becomes the document's only once its picture has loaded: a refused or
+        // unreadable file must never be overwritten with the picture that is still shown.
+        const bool loaded = LoadImageFile(path);
+        if (loaded)
+            FFileName = path;
+        m_needs.enableEditing(loaded);
+        if (loaded)
+            Q_EMIT pictureOpened(path);
+        return;
+    }
+    if (!look.picture.isNull()) {
+        try {
+            QImage upright = std::move(look.picture);
+            TurnUpright(upright, orientation);
+            m_needs.showLook(upright, quicklook::UprightRect(orientation, stored, look.part),
+                             quicklook::UprightSize(orientation, stored));
+        } catch (const std::bad_alloc&) {
+            // no look then; the whole picture still comes
+        }
+    }
+    m_loading = true;
+    StartProgress(QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()), false);
+    auto result = std::make_shared<LoadedPicture>();
+    m_work.Start(
+        [path, result](const PictureIO::Progress& progress) {
+            PictureIO::Limits limits;
+            limits.progress = progress;
+            PictureIO::Loaded loaded = PictureIO::loadJpeg(path, limits);
+            result->metadata = PhotoMetadata::fromSegments(loaded.metadataSegments);
+            TurnUpright(loaded.picture, result->metadata.orientation());
+            result->picture = std::move(loaded.picture);
+            result->damaged = loaded.damaged;
+        },
+        this, [this, path, result](std::exception_ptr failure) { FinishLoad(path, *result, failure); });
+}
+
+void Document::FinishLoad(const QString& path, LoadedPicture& loaded, std::exception_ptr failure)
+{
+    m_loading = false;
+    EndProgress();
+    // Within this one event, so no paint comes between the look and the picture.
+    if (m_needs.endLook)
+        m_needs.endLook();
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+        TakeLoaded(path, std::move(loaded));
         FFileName = path;
-    m_needs.enableEditing(loaded);
-    if (loaded)
+        m_needs.enableEditing(true);
         Q_EMIT pictureOpened(path);
+    } catch (const std::exception&) {
+        // As a load at once: the error's message, the old picture and file kept.
+        msg::show(msg::Type::Error, CaughtErrorMessage(), msg::Ok);
+    }
 }
 
 bool Document::SaveImageFile(const QString& path)
 {
+    // Only the whole picture is ever saved: a save during a load waits for it.
+    WaitUntilLoaded();
+    // A large picture's save shows itself from the start: the merge lets the window repaint too.
+    const bool large = qint64(FWorkBitmap.width()) * FWorkBitmap.height() > BackgroundPixels && !FFileName.isEmpty();
+    if (large) {
+        m_saving = true;
+        StartProgress(QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()), true);
+    }
+    const auto ended = qScopeGuard([&] {
+        if (large) {
+            m_saving = false;
+            EndProgress();
+            if (m_closePutOff) {
+                m_closePutOff = false;
+                QTimer::singleShot(0, this, [this] { m_needs.close(); });
+            }
+        }
+    });
     m_needs.finishDerive(); // every saved pixel is the whole-picture derive
     // The objects are merged into the picture whatever the write does: the history starts again.
     const auto restart = m_history.RestartAfter();
@@ -130,13 +264,35 @@ bool Document::SaveImageFile(const QString& path)
     }
     if (FFileName.isEmpty())
         return false;
-    writeFileReplacing(path, FPhotoMetadata.writeInto(PictureIO::encodeJpegFor(path, picture, FPhotoMetadata.room()), picture));
+    WriteFile(path, picture);
     FMergedUnwritten = false;
     FAdjustmentUnsaved = false;
     setChangeCounter(0);
     setModified(false);
     Q_EMIT saved(path);
     return true;
+}
+
+void Document::WriteFile(const QString& path, const QImage& picture)
+{
+    const PhotoMetadata metadata = FPhotoMetadata;
+    const auto write = [path, picture, metadata](const PictureIO::Progress& progress) {
+        QByteArray jpeg = PictureIO::encodeJpegFor(path, picture, metadata.room(), progress);
+        if (progress.permille)
+            progress.permille->store(950); // the rest is the metadata and the write
+        writeFileReplacing(path, metadata.writeInto(std::move(jpeg), picture));
+    };
+    if (qint64(picture.width()) * picture.height() <= BackgroundPixels) {
+        write({});
+        return;
+    }
+    // The window repaints and shows the progress meanwhile; user input waits in the
+    // queue until the file is written, so no command changes the picture under the save.
+    std::exception_ptr failure;
+    m_work.Start(write, this, [&failure](std::exception_ptr f) { failure = f; });
+    m_work.WaitUntilDone();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Document::mnuSaveAsClick()

@@ -4,11 +4,13 @@
 // Apply shows). It loads and saves the file and asks before unsaved changes are
 // dropped. It has no widgets: what it needs of the rest of the window it is given.
 #include "adjust/PictureSteps.h"
+#include "app/BackgroundWork.h"
 #include "platform/PhotoMetadata.h"
 
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -31,7 +33,16 @@ public:
         std::function<void()> dropObjects;        // the unsaved annotations dropped
         std::function<void(bool)> enableEditing;  // whether a picture is open to annotate
         std::function<void()> close;              // closes the window
+        // A quick look at a large photo while it loads (optional: without them there is none).
+        std::function<double(QSize picture)> scaleFor; // the scale the view will show it at
+        std::function<QSize()> viewSize;               // the viewport's size
+        std::function<void(const QImage& look, const QRect& part, QSize picture)> showLook;
+        std::function<void()> endLook;
     };
+
+    // Photos above this many pixels are decoded on a worker thread after a quick
+    // look; smaller ones load at once, before the call returns.
+    static constexpr qint64 BackgroundPixels = 8'000'000;
 
     // dialogOwner: the window the file dialogs belong to.
     Document(QWidget* dialogOwner, EditHistory& history, Needs needs);
@@ -60,9 +71,22 @@ public:
     // the working picture is no longer the file's plus steps and objects.
     bool mergedUnwritten() const { return FMergedUnwritten; }
 
+    // Loads path whole before it returns (no quick look).
     bool LoadImageFile(const QString& path);
     // Loads path; it becomes the document's file only once its picture has loaded.
+    // A large photo shows a quick look and loads on: the call returns at once, and
+    // what follows the load (errors, the damage warning, editing enabled) comes when
+    // the whole picture is there.
     void OpenFile(const QString& path);
+    bool Loading() const { return m_loading; }
+    bool Saving() const { return m_saving; }
+    // Runs the event loop, user input held back, until a running load has ended.
+    void WaitUntilLoaded();
+    // Stops a running load; nothing of it is kept.
+    void StopLoading();
+    // A close that comes while a save runs waits for it: true when it was put off,
+    // and the window is closed once the save has ended.
+    bool PutOffClose();
     bool SaveImageFile(const QString& path);
     bool AskToSaveChanges();
 
@@ -80,8 +104,24 @@ Q_SIGNALS:
     void pictureOpened(const QString& path); // a file's picture loaded and shown: it is the document's now
     void saved(const QString& path);         // the picture written to path, which is the document's file
     void changesDropped();                   // the user chose not to save the changes
+    // Long work on a worker thread: a load (the window goes on, editing waits) or a
+    // save (the window only repaints until it is done).
+    void workStarted(const QString& what, bool save);
+    void workProgress(int permille);
+    void workEnded();
 
 private:
+    struct LoadedPicture {
+        QImage picture;
+        PhotoMetadata metadata;
+        bool damaged = false;
+    };
+    void TakeLoaded(const QString& path, LoadedPicture loaded);
+    void FinishLoad(const QString& path, LoadedPicture& loaded, std::exception_ptr failure);
+    void WriteFile(const QString& path, const QImage& picture);
+    void StartProgress(const QString& what, bool save);
+    void EndProgress();
+
     QWidget* m_dialogOwner;
     EditHistory& m_history;
     Needs m_needs;
@@ -93,4 +133,9 @@ private:
     bool FModified = false;
     PictureSteps FPictureSteps;
     bool FMergedUnwritten = false;
+    BackgroundWork m_work; // the load or save that runs; stopped before the rest goes
+    QTimer m_progressTimer;
+    bool m_loading = false;
+    bool m_saving = false;
+    bool m_closePutOff = false;
 };

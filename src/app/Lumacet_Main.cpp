@@ -8,6 +8,8 @@
 #include "app/Guarded.h"
 #include "app/NamedControls.h"
 #include "app/ObjectDefaults.h"
+#include "app/QuickLook.h"
+#include "app/WorkStatus.h"
 #include "app/Settings.h"
 #include "clipboard/PictureClipboard.h"
 #include "gallery/PictureObjects.h"
@@ -26,8 +28,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 
@@ -48,6 +54,13 @@ TfrmLumacet_Main::TfrmLumacet_Main(const QStringList& arguments, QWidget* parent
     setAcceptDrops(true); // a JPEG dropped from the file manager opens as File > Open does
     FViewZoom = new ViewZoom(Image321, ScrollBox1, this);
     FViewZoom->Install(menuBar(), "mnuHelp", sPanel1);
+    FQuickLook = new QuickLookView(ScrollBox1->viewport(), [this](QSize picture) { return FViewZoom->ScaleFor(picture); });
+    // Undo, Redo and Delete object wait with the other editing controls (the menu holds its actions).
+    auto* edit = menuBar()->findChild<QMenu*>(QStringLiteral("mnuEdit"));
+    FWorkStatus = new WorkStatus(sPanel1, {Panel_Controls, FProperties, pnlObjects, ScrollBox1, edit}, this);
+    connect(FDocument, &Document::workStarted, FWorkStatus, &WorkStatus::Started);
+    connect(FDocument, &Document::workProgress, FWorkStatus, &WorkStatus::Progress);
+    connect(FDocument, &Document::workEnded, FWorkStatus, &WorkStatus::Ended);
     // The gallery width the user chose is the one kept: a window narrower than the
     // fixed panels squeezes the gallery, and that width is the layout's, not theirs.
     connect(splImageObjects, &QSplitter::splitterMoved, this, [this] {
@@ -103,6 +116,12 @@ void TfrmLumacet_Main::CreateParts()
             FClipboard->UpdateCommands();
     };
     needs.close = [this] { closeMainWindow(); };
+    needs.scaleFor = [this](QSize picture) { return FViewZoom->ScaleFor(picture); };
+    needs.viewSize = [this] { return ScrollBox1->maximumViewportSize(); };
+    needs.showLook = [this](const QImage& look, const QRect& part, QSize picture) {
+        FQuickLook->ShowLook(look, part, picture);
+    };
+    needs.endLook = [this] { FQuickLook->EndLook(); };
     FDocument = new Document(this, *FHistory, std::move(needs));
 
     Image321 = named(new LayeredView, "Image321");
@@ -118,7 +137,7 @@ void TfrmLumacet_Main::CreateParts()
     FPictures = new PictureObjects(Image321, *FObjects, *FProperties, *FDefaults, *FHistory, this);
 
     PictureClipboard::Needs clipboardNeeds;
-    clipboardNeeds.pictureOpen = [this] { return FObjects->editingEnabled(); };
+    clipboardNeeds.pictureOpen = [this] { return FObjects->editingEnabled() && !FDocument->Loading(); };
     clipboardNeeds.composedPicture = [this] {
         FAdjustments->FinishDerivedPicture(); // every pixel as a save derives it
         return FObjects->ComposedPicture();
@@ -205,6 +224,9 @@ void TfrmLumacet_Main::showEvent(QShowEvent* event)
     FPanelWidth = FitPanelWidth(FPanelWidth, SplitterMinSize, total - Panel_Image->minimumSizeHint().width());
     if (sizes.value(1) > 0)
         splImageObjects->setSizes({qMax(0, total - FPanelWidth), FPanelWidth});
+    // The view's size must be the shown one now: a large photo's quick look decodes what it holds.
+    if (layout())
+        layout()->activate();
     FormShow();
 }
 
@@ -249,12 +271,17 @@ bool TfrmLumacet_Main::FormCloseQuery() { return FDocument->AskToSaveChanges(); 
 
 void TfrmLumacet_Main::closeEvent(QCloseEvent* event)
 {
+    if (FDocument->PutOffClose()) { // a save runs: the window closes once it has ended
+        event->ignore();
+        return;
+    }
     bool mayClose = false;
     guarded([&] { mayClose = FormCloseQuery(); });
     if (!mayClose) {
         event->ignore();
         return;
     }
+    FDocument->StopLoading(); // a picture that still loads is of no use any more
     guarded([&] { FormClose(); });
     event->accept();
 }

@@ -29,6 +29,8 @@ class PropertiesPanel;
 class QAction;
 class QPushButton;
 class QScrollArea;
+class QuickLookView;
+class WorkStatus;
 class QSplitter;
 class Registry;
 class ViewZoom;
@@ -89,6 +91,8 @@ private:
     std::unique_ptr<ObjectDefaults> FDefaults;
     HelpMenu* FHelpMenu = nullptr;
     ViewZoom* FViewZoom = nullptr; // the View menu and the view's scale
+    QuickLookView* FQuickLook = nullptr; // a large photo's quick look while it loads
+    WorkStatus* FWorkStatus = nullptr;   // long work in the status area
 
     // The window's placement
     qint32 FSavedWindowState = 0;

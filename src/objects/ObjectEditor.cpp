@@ -17,6 +17,8 @@
 #include "text/NewTextObject.h"
 
 #include <QApplication>
+
+#include <cstring>
 #include <QAction>
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -448,7 +450,21 @@ QImage ObjectEditor::MergeObjectsIntoImage()
     QImage merged;
     if (!shown.isNull()) {
         merged = NewPicture(shown.width(), shown.height(), QImage::Format_RGB32);
-        Image321->paintInto(merged, QRect(QPoint(0, 0), shown.size()));
+        if (qint64(shown.width()) * shown.height() > MergeBandPixels && shown.format() == QImage::Format_RGB32) {
+            // The picture is copied in bands with the window's events in between, so a
+            // large one keeps the window repainting (user input waits until the save is
+            // done); the layers then paint over the whole as paintInto paints them.
+            const int bandRows = std::max(1, int(MergeBandPixels / shown.width()));
+            const size_t rowBytes = size_t(shown.width()) * sizeof(QRgb);
+            for (int y = 0; y < shown.height(); ++y) {
+                std::memcpy(merged.scanLine(y), shown.constScanLine(y), rowBytes);
+                if ((y + 1) % bandRows == 0)
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            Image321->paintLayersInto(merged, QRect(QPoint(0, 0), shown.size()));
+        } else {
+            Image321->paintInto(merged, QRect(QPoint(0, 0), shown.size()));
+        }
     }
     RemoveAllLayers();
     Image321->setBitmap(std::move(merged));

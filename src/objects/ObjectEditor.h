@@ -61,6 +61,8 @@ public:
     // The shown picture with the objects painted in as a merge paints them, without
     // the selection frame; the objects and the shown picture stay as they are.
     QImage ComposedPicture();
+    // Pixels merged at a time; a larger picture lets the window repaint between them.
+    static constexpr qint64 MergeBandPixels = 1'000'000;
     void RemoveAllLayers();
     void DropAllObjects(); // unsaved objects dropped
 

@@ -79,6 +79,14 @@ void LayeredView::paintInto(QImage& buffer, const QRect& area)
     paintLayers(buffer, ViewMapping{1, QPointF(area.topLeft())});
 }
 
+void LayeredView::paintLayersInto(QImage& buffer, const QRect& area)
+{
+    if (buffer.isNull() || area.isEmpty())
+        return;
+    requireDrawable(buffer);
+    paintLayers(buffer, ViewMapping{1, QPointF(area.topLeft())});
+}
+
 void LayeredView::paintScreen(QImage& buffer, const QRect& area)
 {
     if (m_scale == 1) {

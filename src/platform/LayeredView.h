@@ -278,6 +278,9 @@ public:
     // Paints the picture, then every visible layer in stacking order through its
     // paint handler, into buffer; buffer's (0, 0) shows the picture point area.topLeft().
     void paintInto(QImage& buffer, const QRect& area);
+    // The second half of paintInto alone: the layers over a buffer that holds the
+    // picture's area already (a merge copies a large picture in parts first).
+    void paintLayersInto(QImage& buffer, const QRect& area);
 
     // Hit test from the top: the topmost visible layer that receives mouse events
     // and contains the point, or none.

@@ -47,7 +47,7 @@ static_assert(PictureIO::MetadataMarkers[0] == JPEG_APP0 && PictureIO::MetadataM
 constexpr int RowBatch = 16;
 
 // Why we stopped libjpeg ourselves, beside its own error codes.
-enum class Refusal { None, TooManyScans, TooManyWarnings };
+enum class Refusal { None, TooManyScans, TooManyWarnings, Stopped };
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -100,16 +100,32 @@ jpeg_error_mgr* initErrors(ErrorManager& err)
 
 // ---- Decoding ---------------------------------------------------------------
 
+// Reports how far libjpeg is, from the passes it counts, and stops it when asked.
+void followProgress(j_common_ptr cinfo, const jpeg_progress_mgr& p, const PictureIO::Progress& follow)
+{
+    if (follow.stop && follow.stop->load(std::memory_order_relaxed)) {
+        ErrorManager& err = errorsOf(cinfo);
+        err.refusal = Refusal::Stopped;
+        std::longjmp(err.jump, 1);
+    }
+    if (follow.permille && p.total_passes > 0 && p.pass_limit > 0) {
+        const double done = (double(p.completed_passes) + double(p.pass_counter) / double(p.pass_limit))
+                            / double(p.total_passes);
+        follow.permille->store(std::clamp(int(done * 1000.0), 0, 1000), std::memory_order_relaxed);
+    }
+}
+
 struct DecodeState {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     jpeg_progress_mgr progress;
     int maxScans;
     int maxWarnings;
+    PictureIO::Progress follow;
 };
 
-// libjpeg calls this before it reads on, at least once for every scan, so a
-// file of endless scans is stopped as they arrive.
+// libjpeg calls this before it reads on, at least once for every scan (and for
+// every batch of rows), so a file of endless scans is stopped as they arrive.
 void onProgress(j_common_ptr cinfo)
 {
     const auto* s = reinterpret_cast<const DecodeState*>(cinfo);
@@ -118,6 +134,7 @@ void onProgress(j_common_ptr cinfo)
         err.refusal = Refusal::TooManyScans;
         std::longjmp(err.jump, 1);
     }
+    followProgress(cinfo, s->progress, s->follow);
 }
 
 // Where libjpeg reads from: the file through source, or else data in memory.
@@ -254,6 +271,8 @@ QByteArray readWholeFile(const QString& path)
 struct EncodeState {
     jpeg_compress_struct cinfo;
     ErrorManager err;
+    jpeg_progress_mgr progress;
+    PictureIO::Progress follow;
     jpeg_destination_mgr dest;
     unsigned char* buffer; // malloc'd, grown by doubling, freed by the Encoder
     size_t capacity;
@@ -261,6 +280,12 @@ struct EncodeState {
 };
 
 EncodeState& sinkOf(j_compress_ptr cinfo) { return *static_cast<EncodeState*>(cinfo->client_data); }
+
+void onEncodeProgress(j_common_ptr cinfo)
+{
+    const EncodeState& s = sinkOf(reinterpret_cast<j_compress_ptr>(cinfo));
+    followProgress(cinfo, s.progress, s.follow);
+}
 
 void startOutput(j_compress_ptr cinfo)
 {
@@ -297,6 +322,8 @@ bool writeRows(EncodeState* s, const unsigned char* first, std::ptrdiff_t stride
     j_compress_ptr c = &s->cinfo;
     jpeg_create_compress(c);
     c->client_data = s;
+    s->progress.progress_monitor = onEncodeProgress;
+    c->progress = &s->progress;
     s->dest.init_destination = startOutput;
     s->dest.empty_output_buffer = growOutput;
     s->dest.term_destination = endOutput;
@@ -340,7 +367,8 @@ private:
 
 // where names the file for the message; empty when only encoding. room: bytes
 // reserved after the data, so that metadata can go in without a new buffer.
-QByteArray encode(const QImage& picture, const QString& where, qsizetype room = 0)
+QByteArray encode(const QImage& picture, const QString& where, qsizetype room = 0,
+                  const PictureIO::Progress& progress = {})
 {
     const auto failed = [&](const QString& reason) {
         return LumacetError(where.isEmpty()
@@ -359,13 +387,17 @@ QByteArray encode(const QImage& picture, const QString& where, qsizetype room = 
 
     Encoder encoder;
     EncodeState* s = encoder.state();
+    s->follow = progress;
     // About a bit per pixel at quality 90 for a photograph; it grows if need be.
     s->capacity = std::max<size_t>(size_t(65536), size_t(rows.width()) * size_t(rows.height()) / 6);
     s->buffer = static_cast<unsigned char*>(std::malloc(s->capacity));
     if (!s->buffer)
         throw failed(QStringLiteral("there is not enough memory"));
-    if (!writeRows(s, rows.constBits(), rows.bytesPerLine(), rows.width(), rows.height()))
+    if (!writeRows(s, rows.constBits(), rows.bytesPerLine(), rows.width(), rows.height())) {
+        if (s->err.refusal == Refusal::Stopped)
+            throw PictureIO::Stopped();
         throw failed(libjpegReason(s->err, 0));
+    }
     QByteArray out;
     out.reserve(qsizetype(s->used) + room);
     out.append(reinterpret_cast<const char*>(s->buffer), qsizetype(s->used));
@@ -411,20 +443,11 @@ std::vector<PictureIO::HeaderSegment> savedSegments(const jpeg_decompress_struct
     return out;
 }
 
-// The one decoding of both paths: only where the bytes come from differs.
-PictureIO::Loaded decodeFrom(const Input& in, const QString& path, const PictureIO::Limits& limits)
+// The size and memory checks every load makes right after the header, before any
+// picture is allocated; sets the colours the rows come out in. True for CMYK/YCCK.
+bool checkHeader(DecodeState* s, const QString& path, const PictureIO::Limits& limits)
 {
     using namespace PictureIO;
-    Decoder decoder;
-    DecodeState* s = decoder.state();
-    s->maxScans = limits.maxScans;
-    s->maxWarnings = limits.maxWarnings;
-    if (!readHeader(s, in))
-        throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans, in.source)));
-    // Taken now: libjpeg adds segments it meets between scans to the same list,
-    // and the metadata is what stands before the picture data.
-    std::vector<HeaderSegment> segments = savedSegments(s->cinfo);
-
     const JDIMENSION width = s->cinfo.image_width, height = s->cinfo.image_height;
     if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION
         || qint64(width) * qint64(height) > limits.maxPixels)
@@ -451,9 +474,39 @@ PictureIO::Loaded decodeFrom(const Input& in, const QString& path, const Picture
 
     const bool ink = s->cinfo.jpeg_color_space == JCS_CMYK || s->cinfo.jpeg_color_space == JCS_YCCK;
     s->cinfo.out_color_space = ink ? JCS_CMYK : RowsOut; // grey and YCbCr come out as colour directly
+    return ink;
+}
+
+QImage newPicture(JDIMENSION width, JDIMENSION height, const QString& path)
+{
+    try {
+        return NewPicture(int(width), int(height), QImage::Format_RGB32);
+    } catch (const std::bad_alloc&) {
+        throw LumacetError(openFailed(path, QStringLiteral("there is not enough memory")));
+    }
+}
+
+// The one decoding of both paths: only where the bytes come from differs.
+PictureIO::Loaded decodeFrom(const Input& in, const QString& path, const PictureIO::Limits& limits)
+{
+    using namespace PictureIO;
+    Decoder decoder;
+    DecodeState* s = decoder.state();
+    s->maxScans = limits.maxScans;
+    s->maxWarnings = limits.maxWarnings;
+    s->follow = limits.progress;
+    if (!readHeader(s, in)) {
+        if (s->err.refusal == Refusal::Stopped)
+            throw Stopped();
+        throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans, in.source)));
+    }
+    // Taken now: libjpeg adds segments it meets between scans to the same list,
+    // and the metadata is what stands before the picture data.
+    std::vector<HeaderSegment> segments = savedSegments(s->cinfo);
+    const bool ink = checkHeader(s, path, limits);
 
     if (limits.coverSide > 0) {
-        const JDIMENSION longer = std::max(width, height);
+        const JDIMENSION longer = std::max(s->cinfo.image_width, s->cinfo.image_height);
         unsigned denom = 8;
         while (denom > 1 && (longer + denom - 1) / denom < JDIMENSION(limits.coverSide))
             denom /= 2;
@@ -461,6 +514,7 @@ PictureIO::Loaded decodeFrom(const Input& in, const QString& path, const Picture
         s->cinfo.scale_denom = denom;
     } else if (!limits.fitWithin.isEmpty()) {
         const auto fits = [&](unsigned denom) {
+            const JDIMENSION width = s->cinfo.image_width, height = s->cinfo.image_height;
             return (width + denom - 1) / denom <= JDIMENSION(limits.fitWithin.width())
                 && (height + denom - 1) / denom <= JDIMENSION(limits.fitWithin.height());
         };
@@ -473,17 +527,106 @@ PictureIO::Loaded decodeFrom(const Input& in, const QString& path, const Picture
     jpeg_calc_output_dimensions(&s->cinfo);
     const JDIMENSION outWidth = s->cinfo.output_width, outHeight = s->cinfo.output_height;
 
-    QImage picture;
-    try {
-        picture = NewPicture(int(outWidth), int(outHeight), QImage::Format_RGB32);
-    } catch (const std::bad_alloc&) {
-        throw LumacetError(openFailed(path, QStringLiteral("there is not enough memory")));
-    }
+    QImage picture = newPicture(outWidth, outHeight, path);
     std::vector<unsigned char> inkRow(ink ? size_t(outWidth) * 4 : 0);
-    if (!readRows(s, picture.bits(), picture.bytesPerLine(), ink ? inkRow.data() : nullptr))
+    if (!readRows(s, picture.bits(), picture.bytesPerLine(), ink ? inkRow.data() : nullptr)) {
+        if (s->err.refusal == Refusal::Stopped)
+            throw Stopped();
         throw LumacetError(openFailed(path, libjpegReason(s->err, limits.maxScans, in.source)));
+    }
     return Loaded{std::move(picture), s->err.warnings > 0, s->cinfo.input_scan_number, s->err.warnings,
                   std::move(segments)};
+}
+
+// Starts the decode of a part of the (scaled) output: columns from *x, *width wide
+// (widened by libjpeg to whole blocks, which it writes back), rows from y on.
+bool startPart(DecodeState* s, JDIMENSION* x, JDIMENSION* width, JDIMENSION y)
+{
+    if (setjmp(s->err.jump))
+        return false;
+    j_decompress_ptr c = &s->cinfo;
+    jpeg_start_decompress(c);
+    if (*x != 0 || *width != c->output_width)
+        jpeg_crop_scanline(c, x, width);
+    if (y > 0)
+        jpeg_skip_scanlines(c, y);
+    return true;
+}
+
+// Reads count rows of the part started by startPart; the decode is left unfinished.
+bool readPartRows(DecodeState* s, unsigned char* first, std::ptrdiff_t stride, JDIMENSION count, unsigned char* inkRow)
+{
+    if (setjmp(s->err.jump))
+        return false;
+    j_decompress_ptr c = &s->cinfo;
+    for (JDIMENSION done = 0; done < count;) {
+        unsigned char* row = first + stride * std::ptrdiff_t(done);
+        JSAMPROW rows[RowBatch];
+        JDIMENSION wanted = 1;
+        if (inkRow) {
+            rows[0] = inkRow;
+        } else {
+            wanted = std::min<JDIMENSION>(RowBatch, count - done);
+            for (JDIMENSION i = 0; i < wanted; ++i)
+                rows[i] = row + stride * std::ptrdiff_t(i);
+        }
+        const JDIMENSION got = jpeg_read_scanlines(c, rows, wanted);
+        if (got == 0)
+            ERREXIT(c, JERR_INPUT_EOF);
+        if (inkRow)
+            inkToRgb(inkRow, reinterpret_cast<QRgb*>(row), c->output_width, c->saw_Adobe_marker);
+        done += got;
+    }
+    return true;
+}
+
+PictureIO::Preview previewFrom(const Input& in, const QString& path,
+                               const std::function<PictureIO::PreviewPlan(const PictureIO::PreviewHeader&)>& plan)
+{
+    using namespace PictureIO;
+    Decoder decoder;
+    DecodeState* s = decoder.state();
+    const Limits limits;
+    s->maxScans = limits.maxScans;
+    s->maxWarnings = limits.maxWarnings;
+    if (!readHeader(s, in))
+        return {};
+    PreviewHeader header{s->cinfo.image_width, s->cinfo.image_height, bool(jpeg_has_multiple_scans(&s->cinfo)),
+                         savedSegments(s->cinfo)};
+    const bool ink = checkHeader(s, path, limits);
+    if (header.multiScan)
+        return {};
+    const PreviewPlan wanted = plan(header);
+    if (wanted.denominator != 1 && wanted.denominator != 2 && wanted.denominator != 4 && wanted.denominator != 8)
+        return {};
+    const QRect whole(0, 0, int(header.width), int(header.height));
+    // A part grows by a block of the largest sampling on every side: libjpeg smooths
+    // the colour planes at a part's edges without the pixels beyond, so only the
+    // pixels inside that margin are those of the whole decode.
+    const int margin = 16 * wanted.denominator;
+    const QRect part = wanted.part.isEmpty() ? whole : (wanted.part.adjusted(-margin, -margin, margin, margin) & whole);
+    if (part.isEmpty())
+        return {};
+    s->cinfo.scale_num = 1;
+    s->cinfo.scale_denom = unsigned(wanted.denominator);
+    jpeg_calc_output_dimensions(&s->cinfo);
+
+    // The part in output pixels, rounded outwards.
+    const int d = wanted.denominator;
+    JDIMENSION x = JDIMENSION(part.left() / d);
+    const JDIMENSION y = JDIMENSION(part.top() / d);
+    const JDIMENSION right = std::min<JDIMENSION>(s->cinfo.output_width, JDIMENSION((part.right() + d) / d));
+    const JDIMENSION bottom = std::min<JDIMENSION>(s->cinfo.output_height, JDIMENSION((part.bottom() + d) / d));
+    JDIMENSION width = right - x;
+    if (!startPart(s, &x, &width, y))
+        return {};
+    const JDIMENSION height = bottom - y;
+    QImage picture = newPicture(s->cinfo.output_width, height, path);
+    std::vector<unsigned char> inkRow(ink ? size_t(s->cinfo.output_width) * 4 : 0);
+    if (!readPartRows(s, picture.bits(), picture.bytesPerLine(), height, ink ? inkRow.data() : nullptr))
+        return {};
+    const QRect shown = QRect(int(x) * d, int(y) * d, int(s->cinfo.output_width) * d, int(height) * d) & whole;
+    return Preview{std::move(picture), shown, d};
 }
 
 } // namespace
@@ -505,11 +648,31 @@ Loaded decodeJpeg(const QByteArray& data, const QString& path, const Limits& lim
                       path, limits);
 }
 
+Preview loadPreview(const QString& path, const std::function<PreviewPlan(const PreviewHeader&)>& plan)
+{
+    try {
+        QFile file(path);
+        openPictureFile(file);
+        JpegFileSource source(file.handle());
+        return previewFrom(Input{nullptr, 0, &source}, path, plan);
+    } catch (const std::exception&) {
+        return {}; // the whole load reports what is wrong with the file
+    }
+}
+
+int PreviewDenominator(double scale)
+{
+    for (int d : {8, 4, 2})
+        if (1.0 / d >= scale)
+            return d;
+    return 1;
+}
+
 QByteArray encodeJpeg(const QImage& picture) { return encode(picture, QString()); }
 
-QByteArray encodeJpegFor(const QString& path, const QImage& picture, qsizetype room)
+QByteArray encodeJpegFor(const QString& path, const QImage& picture, qsizetype room, const Progress& progress)
 {
-    return encode(picture, path, room);
+    return encode(picture, path, room, progress);
 }
 
 void saveJpeg(const QString& path, const QImage& picture) { writeFileReplacing(path, encode(picture, path)); }

@@ -2,8 +2,12 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QRect>
 #include <QString>
 
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <vector>
 
 // Reading and writing the edited JPEG file, over libjpeg. Every failure is a
@@ -24,6 +28,17 @@ constexpr int MaxScans = 500;
 // data is garbage and reading it on is wasted time.
 constexpr int MaxWarnings = 10'000;
 
+// How another thread follows a long decode or encode, and stops it.
+struct Progress {
+    const std::atomic<bool>* stop = nullptr; // once set, the work ends with Stopped
+    std::atomic<int>* permille = nullptr;    // 0 to 1000 as the work goes on
+};
+
+// The work was stopped through Progress::stop; nothing it made is kept.
+struct Stopped : std::exception {
+    const char* what() const noexcept override { return "stopped"; }
+};
+
 struct Limits {
     qint64 maxPixels = MaxPixels;
     qint64 maxBytes = MaxDecodeBytes;
@@ -38,6 +53,7 @@ struct Limits {
     // none does), so that a picture far larger than needed never takes its whole
     // memory.
     QSize fitWithin;
+    Progress progress;
 };
 
 // The layout of a JPEG file as its header states it, enough to know what
@@ -84,6 +100,34 @@ Loaded loadJpeg(const QString& path, const Limits& limits = {});
 // The same from bytes already read; name is the file named in messages.
 Loaded decodeJpeg(const QByteArray& data, const QString& name, const Limits& limits = {});
 
+// A quick look at a large picture before its whole decode: what the header says,
+// so that the caller can choose what it needs to see.
+struct PreviewHeader {
+    qint64 width = 0, height = 0;
+    bool multiScan = false;
+    std::vector<HeaderSegment> metadataSegments;
+};
+// Reduced by libjpeg to 1/denominator (1, 2, 4 or 8); part, in pixels of the whole
+// picture as stored, is what to decode of it (empty: all). denominator 0: no look.
+struct PreviewPlan {
+    int denominator = 0;
+    QRect part;
+};
+struct Preview {
+    QImage picture;   // Format_RGB32; null when there is none
+    QRect part;       // what it shows, in pixels of the whole picture as stored
+    int denominator = 1;
+};
+// Reads the header, asks plan what to decode and decodes only that, within the
+// limits of a load. Never throws: a file the look cannot read gives no look, and
+// the whole load says what is wrong with it. Files of several scans give none
+// either: their look would cost nearly the whole decode, and its memory again.
+Preview loadPreview(const QString& path, const std::function<PreviewPlan(const PreviewHeader&)>& plan);
+
+// The smallest reduction libjpeg offers (denominator 1, 2, 4 or 8) that still
+// gives at least one pixel for each pixel the view shows at scale.
+int PreviewDenominator(double scale);
+
 // 24-bit colour, quality 90, baseline, libjpeg's standard tables. Pictures in
 // RGB32 or ARGB32 are encoded straight from their rows; other formats are
 // converted first.
@@ -91,7 +135,7 @@ QByteArray encodeJpeg(const QImage& picture);
 
 // Like encodeJpeg, but a failure names the file it was meant for, and room
 // bytes are reserved beyond the data for metadata to be put in.
-QByteArray encodeJpegFor(const QString& path, const QImage& picture, qsizetype room = 0);
+QByteArray encodeJpegFor(const QString& path, const QImage& picture, qsizetype room = 0, const Progress& progress = {});
 
 // Encodes, then replaces the file so that a failure leaves the old one whole.
 void saveJpeg(const QString& path, const QImage& picture);

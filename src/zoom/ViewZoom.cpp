@@ -128,6 +128,15 @@ void ViewZoom::ZoomAround(double scale, QPointF viewportPoint)
     ShowScale();
 }
 
+double ViewZoom::ScaleFor(QSize picture) const
+{
+    const QSize room = m_scroll->maximumViewportSize();
+    // With no choice made yet the picture picks as FirstPictureChooses will.
+    const bool fit = m_fitting
+        || (m_pictureChooses && (picture.width() > room.width() || picture.height() > room.height()));
+    return fit ? zoom::FitScale(picture, room) : m_view->scale();
+}
+
 void ViewZoom::Refit()
 {
     m_view->setScale(zoom::FitScale(m_view->bitmap().size(), m_scroll->maximumViewportSize()));

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QSize>
 
 #include <optional>
 
@@ -34,6 +35,8 @@ public:
     void ZoomAround(double scale, QPointF viewportPoint);
 
     bool Fitting() const { return m_fitting; }
+    // The scale a picture of this size will be shown at once it is the view's picture.
+    double ScaleFor(QSize picture) const;
     // The user's last choice between Fit to Window and Actual Size; at start it picks
     // the first scale. With no choice yet (the first start), the first picture shown
     // picks: Fit to Window when it is larger than the view, else actual size.

@@ -8,6 +8,7 @@
 
 #include "adjust/ColorAdjustment.h"
 #include "adjust/DeriveOnPaint.h"
+#include "adjust/ParallelBands.h"
 #include "adjust/RotateCrop.h"
 #include "app/Document.h"
 #include "history/EditHistory.h"
@@ -31,6 +32,12 @@ AdjustmentPanel::AdjustmentPanel(QWidget* panel, LayeredView* view, Document& do
                                  QObject* parent)
     : QObject(parent), m_panel(panel), Image321(view), m_document(document), m_history(history)
 {
+    Image321->setReducedSource([this](double scale) { return ReducedFor(scale); });
+}
+
+AdjustmentPanel::~AdjustmentPanel()
+{
+    Image321->setReducedSource({}); // the view outlives its parts
 }
 
 void AdjustmentPanel::AddRotateButtons(QGridLayout* grid, int row)
@@ -112,7 +119,10 @@ void AdjustmentPanel::ShowDerivedPicture()
         FDeriveOnPaint = new adjust::DeriveOnPaint(Image321, FPartialDerive);
     // Only the rows in sight are derived now, the rest in the background; a
     // repaint derives what it shows, and a save waits for the whole picture.
-    const QRect visible = Image321->visiblePictureRect();
+    // Below actual size the view shows the reduced preview instead, so nothing of
+    // the whole picture is derived before the report returns.
+    const QRect visible = Image321->scale() < 1 ? QRect() : Image321->visiblePictureRect();
+    FReducedPreview.giveBack(Image321->takeReduced());
     // Reuse the shown picture's buffer: a slider report then costs one pass over
     // the pixels. Moving it out keeps its address, so the last report's workers
     // may go on until the new pass takes their chunks over.
@@ -125,6 +135,23 @@ void AdjustmentPanel::ShowDerivedPicture()
     }
     Image321->setBitmap(std::move(shown));
     FPartialDerive.noteShown(Image321->bitmap());
+}
+
+QImage AdjustmentPanel::ReducedFor(double scale)
+{
+    const QImage& work = m_document.workBitmap();
+    const QImage& shown = Image321->bitmap();
+    const bool large = qint64(shown.width()) * shown.height() > adjust::LargeJobPixels;
+    if (!work.isNull() && shown.cacheKey() == work.cacheKey())
+        return FReducedPreview.reducedWorking(work, scale); // every slider at 0
+    if (large && FPartialDerive.showsDeriveOf(work, shown)) {
+        const auto [brightness, contrast, saturation] = FPartialDerive.values();
+        return FReducedPreview.derived(work, scale, brightness, contrast, saturation);
+    }
+    // Small pictures are derived whole at once and reduced exactly; anything else
+    // shown is reduced by the view too, so every pixel must be derived first.
+    FPartialDerive.finish();
+    return QImage();
 }
 
 void AdjustmentPanel::FinishDerivedPicture()

@@ -3,6 +3,7 @@
 // labels and step buttons, the quarter turns and the crop, and the pipeline that
 // shows the working picture derived with the three slider positions.
 #include "adjust/PartialDerive.h"
+#include "adjust/ReducedPreview.h"
 
 #include <QObject>
 #include <QSize>
@@ -27,6 +28,7 @@ class AdjustmentPanel : public QObject {
 public:
     // view: where the picture is shown; the panel's controls are made on panel.
     AdjustmentPanel(QWidget* panel, LayeredView* view, Document& document, EditHistory& history, QObject* parent);
+    ~AdjustmentPanel() override;
 
     // The turn buttons into row of grid (and the crop button, kept out of sight).
     void AddRotateButtons(QGridLayout* grid, int row);
@@ -45,6 +47,7 @@ public:
     // Puts the sliders at positions without deriving; true when one moved.
     bool RestoreSliders(const std::array<int, 3>& positions);
     adjust::PartialDerive& partialDerive() { return FPartialDerive; }
+    const adjust::ReducedPreview& reducedPreview() const { return FReducedPreview; }
 
     void tbBCSChange();
     void tbBrightnessChange();
@@ -66,12 +69,14 @@ Q_SIGNALS:
 private:
     void TransformWorkBitmap(const std::function<void(QImage&)>& operation);
     void SliderMoved(QSlider* slider, QLabel* label, const char* format);
+    QImage ReducedFor(double scale); // what Image321 draws below actual size
 
     QWidget* m_panel;
     LayeredView* Image321;
     Document& m_document;
     EditHistory& m_history;
     adjust::PartialDerive FPartialDerive; // rows of the displayed picture still being derived
+    adjust::ReducedPreview FReducedPreview; // the working picture reduced, derived per report below actual size
     QObject* FDeriveOnPaint = nullptr;    // derives what a repaint of Image321 shows; owned by it
     bool FDerivePending = false;
 

@@ -8,7 +8,6 @@
 
 #include "adjust/ColorAdjustment.h"
 #include "adjust/DeriveOnPaint.h"
-#include "adjust/ParallelBands.h"
 #include "adjust/RotateCrop.h"
 #include "app/Document.h"
 #include "history/EditHistory.h"
@@ -141,15 +140,13 @@ QImage AdjustmentPanel::ReducedFor(double scale)
 {
     const QImage& work = m_document.workBitmap();
     const QImage& shown = Image321->bitmap();
-    const bool large = qint64(shown.width()) * shown.height() > adjust::LargeJobPixels;
     if (!work.isNull() && shown.cacheKey() == work.cacheKey())
         return FReducedPreview.reducedWorking(work, scale); // every slider at 0
-    if (large && FPartialDerive.showsDeriveOf(work, shown)) {
+    if (FPartialDerive.showsDeriveOf(work, shown)) {
         const auto [brightness, contrast, saturation] = FPartialDerive.values();
         return FReducedPreview.derived(work, scale, brightness, contrast, saturation);
     }
-    // Small pictures are derived whole at once and reduced exactly; anything else
-    // shown is reduced by the view too, so every pixel must be derived first.
+    // Anything else shown is reduced by the view itself: every pixel derived first.
     FPartialDerive.finish();
     return QImage();
 }

@@ -2,8 +2,7 @@
 // The adjustment panel: the brightness, contrast and saturation sliders with their
 // labels and step buttons, the quarter turns and the crop, and the pipeline that
 // shows the working picture derived with the three slider positions.
-#include "adjust/PartialDerive.h"
-#include "adjust/ReducedPreview.h"
+#include "adjust/DerivePipeline.h"
 
 #include <QObject>
 #include <QSize>
@@ -28,7 +27,6 @@ class AdjustmentPanel : public QObject {
 public:
     // view: where the picture is shown; the panel's controls are made on panel.
     AdjustmentPanel(QWidget* panel, LayeredView* view, Document& document, EditHistory& history, QObject* parent);
-    ~AdjustmentPanel() override;
 
     // The turn buttons into row of grid (and the crop button, kept out of sight).
     void AddRotateButtons(QGridLayout* grid, int row);
@@ -46,8 +44,8 @@ public:
     std::array<int, 3> SliderPositions() const;
     // Puts the sliders at positions without deriving; true when one moved.
     bool RestoreSliders(const std::array<int, 3>& positions);
-    adjust::PartialDerive& partialDerive() { return FPartialDerive; }
-    const adjust::ReducedPreview& reducedPreview() const { return FReducedPreview; }
+    adjust::PartialDerive& partialDerive() { return FDerive.partialDerive(); }
+    const adjust::ReducedPreview& reducedPreview() const { return FDerive.reducedPreview(); }
 
     void tbBCSChange();
     void tbBrightnessChange();
@@ -69,15 +67,12 @@ Q_SIGNALS:
 private:
     void TransformWorkBitmap(const std::function<void(QImage&)>& operation);
     void SliderMoved(QSlider* slider, QLabel* label, const char* format);
-    QImage ReducedFor(double scale); // what Image321 draws below actual size
 
     QWidget* m_panel;
     LayeredView* Image321;
     Document& m_document;
     EditHistory& m_history;
-    adjust::PartialDerive FPartialDerive; // rows of the displayed picture still being derived
-    adjust::ReducedPreview FReducedPreview; // the working picture reduced, derived per report below actual size
-    QObject* FDeriveOnPaint = nullptr;    // derives what a repaint of Image321 shows; owned by it
+    adjust::DerivePipeline FDerive; // the working picture derived into Image321
     bool FDerivePending = false;
 
     QToolButton* btnRotateLeft = nullptr;

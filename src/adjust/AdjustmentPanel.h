@@ -46,6 +46,7 @@ public:
     bool RestoreSliders(const std::array<int, 3>& positions);
     adjust::PartialDerive& partialDerive() { return FDerive.partialDerive(); }
     const adjust::ReducedPreview& reducedPreview() const { return FDerive.reducedPreview(); }
+    const adjust::DerivePipeline& derivePipeline() const { return FDerive; }
 
     void tbBCSChange();
     void tbBrightnessChange();

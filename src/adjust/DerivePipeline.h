@@ -12,6 +12,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <thread>
+
+class QTimer;
 
 class LayeredView;
 
@@ -39,14 +43,27 @@ public:
     PartialDerive& partialDerive() { return m_derive; }
     const ReducedPreview& reducedPreview() const { return m_preview; }
 
+    // For tests: how often the view's reduced copy was replaced by the whole
+    // derive reduced.
+    int exactCopiesShown() const { return m_exactShown; }
+    bool exactCopyUnderWay() const { return m_exact != nullptr; }
+
 private:
+    struct ExactJob;
     QImage reducedFor(double scale);
+    void pollExact();    // on the GUI thread while a derive below actual size is on its way
+    void stopExact();    // the exact reduction stops and lets go of the shown picture
 
     LayeredView* m_view;
     std::function<const QImage&()> m_work;
     PartialDerive m_derive;
     ReducedPreview m_preview;
     QPointer<QObject> m_deriveOnPaint; // owned by the view
+    std::unique_ptr<QTimer> m_poll;
+    std::shared_ptr<ExactJob> m_exact; // written by m_exactThread until it is joined
+    std::jthread m_exactThread;
+    quint64 m_generation = 0; // counts changes of the shown picture
+    int m_exactShown = 0;
 };
 
 } // namespace adjust

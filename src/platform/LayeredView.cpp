@@ -58,6 +58,16 @@ void LayeredView::setScale(double scale)
     update();
 }
 
+bool LayeredView::setReduced(QImage reduced)
+{
+    if (m_scale >= 1 || m_bitmap.isNull() || reduced.format() != QImage::Format_RGB32
+        || reduced.size() != zoom::ScaledSize(m_bitmap.size(), m_scale))
+        return false;
+    m_reduced = std::move(reduced);
+    update();
+    return true;
+}
+
 // ---------------------------------------------------------------- painting
 
 namespace {

@@ -253,6 +253,9 @@ public:
     // The reduced copy drawn now (null when none is made yet), handed over so that
     // whoever made it can reuse its buffer.
     QImage takeReduced() { return std::exchange(m_reduced, QImage()); }
+    // Draws from reduced from now on (until the picture or the scale changes) when it
+    // has the size of the picture at the current scale below 1; false otherwise.
+    bool setReduced(QImage reduced);
     const QImage& reduced() const { return m_reduced; }
 
     LayerCollection& layers() { return m_layers; }

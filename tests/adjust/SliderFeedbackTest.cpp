@@ -4,11 +4,13 @@
 
 #include "adjust/ColorAdjustment.h"
 #include "adjust/PartialDerive.h"
+#include "adjust/DerivePipeline.h"
 #include "adjust/ReducedPreview.h"
 #include "platform/PictureIO.h"
 #include "zoom/ReducedPicture.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <QScrollArea>
@@ -111,6 +113,59 @@ TEST_F(SliderFeedbackTest, ZoomedOutViewShowsThePreviewWithoutWaitingForTheWhole
     const QImage encodedWhole =
         PictureIO::decodeJpeg(PictureIO::encodeJpeg(WholeDerive(work, -40, 0, 30)), QStringLiteral("whole")).picture;
     EXPECT_EQ(saved, encodedWhole);
+}
+
+// With the workers running, the view shows the preview at once and the whole derive
+// reduced once the background has derived every pixel; a report meanwhile starts over.
+TEST_F(SliderFeedbackTest, OnceTheWholeDeriveIsReadyTheViewDrawsItReduced)
+{
+    adjust::PartialDerive::HoldWorkers(false);
+    openLarge();
+    const QImage work = window->document().workBitmap();
+    fit();
+    const double scale = window->view()->scale();
+    const adjust::DerivePipeline& pipeline = window->adjustments().derivePipeline();
+    for (const int brightness : {-40, 35}) {
+        const int before = pipeline.exactCopiesShown();
+        control<QSlider>("tbBrightness")->setValue(brightness);
+        window->view()->grab();
+        QDeadlineTimer deadline(20000);
+        while (pipeline.exactCopiesShown() == before && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(pipeline.exactCopiesShown(), before + 1) << brightness;
+        const QImage exact = zoom::ReducePicture(WholeDerive(work, brightness, 0, 0), scale);
+        EXPECT_EQ(window->view()->reduced(), exact) << brightness;
+        const QImage screen = window->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(screen.copy(QRect(QPoint(0, 0), exact.size())), exact) << brightness;
+    }
+}
+
+// A report while the whole derive is being reduced: that copy, of the old values,
+// is never shown; the view shows the new report's preview.
+TEST_F(SliderFeedbackTest, AReportDropsTheExactCopyUnderWay)
+{
+    openLarge();
+    const QImage work = window->document().workBitmap();
+    fit();
+    const double scale = window->view()->scale();
+    const adjust::DerivePipeline& pipeline = window->adjustments().derivePipeline();
+    control<QSlider>("tbContrast")->setValue(30);
+    window->view()->grab();
+    window->adjustments().partialDerive().finish(); // as if the workers were done
+    QDeadlineTimer deadline(5000);
+    while (!pipeline.exactCopyUnderWay() && pipeline.exactCopiesShown() == 0 && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(pipeline.exactCopyUnderWay() || pipeline.exactCopiesShown() == 1);
+    const int shownBefore = pipeline.exactCopiesShown();
+
+    control<QSlider>("tbContrast")->setValue(-20); // the workers are held: this derive stays unfinished
+    EXPECT_FALSE(pipeline.exactCopyUnderWay());
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    window->view()->grab();
+    EXPECT_EQ(pipeline.exactCopiesShown(), shownBefore);
+    EXPECT_EQ(window->view()->reduced(), WholeDerive(zoom::ReducePicture(work, scale), 0, -20, 0));
 }
 
 // The same slider moves, shown at Fit with the preview or at actual size, save the

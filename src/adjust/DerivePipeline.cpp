@@ -99,8 +99,9 @@ void DerivePipeline::pollExact()
             } else {
                 m_view->setReduced(std::move(preview));
             }
+            return;
         }
-        return;
+        // Made for another scale: made again for this one.
     }
     if (!m_derive.complete()) {
         m_poll->start();
@@ -145,6 +146,7 @@ QImage DerivePipeline::reducedFor(double scale)
         return m_preview.reducedWorking(work, scale); // every slider at 0
     if (m_derive.showsDeriveOf(work, shown)) {
         const auto [brightness, contrast, saturation] = m_derive.values();
+        m_poll->start(); // the exact copy follows (also after a change of zoom)
         return m_preview.derived(work, scale, brightness, contrast, saturation);
     }
     // Anything else shown is reduced by the view itself: every pixel derived first.

@@ -138,6 +138,16 @@ TEST_F(SliderFeedbackTest, OnceTheWholeDeriveIsReadyTheViewDrawsItReduced)
         const QImage screen = window->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(screen.copy(QRect(QPoint(0, 0), exact.size())), exact) << brightness;
     }
+    // Another zoom below actual size: the preview at once, then the exact copy again.
+    const int before = pipeline.exactCopiesShown();
+    menu("mnuZoomOut");
+    const double smaller = window->view()->scale();
+    ASSERT_LT(smaller, scale);
+    window->view()->grab();
+    QDeadlineTimer deadline(20000);
+    while (pipeline.exactCopiesShown() == before && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(window->view()->reduced(), zoom::ReducePicture(WholeDerive(work, 35, 0, 0), smaller));
 }
 
 // A report while the whole derive is being reduced: that copy, of the old values,

@@ -280,7 +280,7 @@ BENCHMARK(BM_ReportOnScreen)
     ->Arg(int(adjust::DeriveKernel::Vbmi))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(40);
+    ->Iterations(150);
 
 void BM_FirstReportOnScreenAtFit(benchmark::State& state)
 {

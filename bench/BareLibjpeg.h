@@ -14,9 +14,10 @@
 #include <jpeglib.h>
 
 // Decodes the file at path into picture (Format_RGB32 layout, rows out as
-// JCS_EXT_BGRX). A null picture is first made as the loader makes its own
-// (NewPicture); otherwise it must have the file's size and is written over.
-inline void BareLibjpegDecode(const char* path, QImage& picture)
+// JCS_EXT_BGRX), reduced to 1/scaleDenom by libjpeg. A null picture is first made
+// as the loader makes its own (NewPicture); otherwise it must have the decoded
+// size and is written over.
+inline void BareLibjpegDecode(const char* path, QImage& picture, unsigned scaleDenom = 1)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
     jpeg_decompress_struct d{};
@@ -26,6 +27,8 @@ inline void BareLibjpegDecode(const char* path, QImage& picture)
     jpeg_stdio_src(&d, file.get());
     jpeg_read_header(&d, TRUE);
     d.out_color_space = JCS_EXT_BGRX;
+    d.scale_num = 1;
+    d.scale_denom = scaleDenom;
     jpeg_start_decompress(&d);
     if (picture.isNull())
         picture = NewPicture(int(d.output_width), int(d.output_height), QImage::Format_RGB32);

@@ -6,6 +6,7 @@
 // A baseline load should stay near 1 (the picture plus the file's bytes and
 // row buffers); a progressive one adds the coefficient buffers, 2 bytes per
 // sample: 1.75 for 4:2:0 colour, 2.5 for 4:4:4.
+#include "ResidentMemory.h"
 #include "platform/PictureIO.h"
 
 #include <QFile>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,26 +71,6 @@ QByteArray encode(bool progressive, int lumaSampling)
     jpeg_destroy_compress(&c);
     const std::unique_ptr<unsigned char, decltype(&std::free)> owned(out, &std::free);
     return QByteArray(reinterpret_cast<const char*>(out), qsizetype(size));
-}
-
-// A field of /proc/self/status in bytes, or -1.
-double statusBytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stod(line.substr(field.size() + 1)) * 1024.0;
-    return -1;
-}
-
-// Sets the peak of the resident set back to its present size.
-bool resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return bool(clear);
 }
 
 void LoadPeakMemory(benchmark::State& state, bool progressive, int lumaSampling)

@@ -3,6 +3,7 @@
 // given: corpus/<target>/ and regressions/<target>/.
 #include "platform/PictureIO.h"
 #include "platform/Registry.h"
+#include "recovery/RecoveryRecord.h"
 #include "text/SavedTextStore.h"
 
 #include <QBuffer>
@@ -353,6 +354,9 @@ void metadataInputs()
     const QString seeds = QStringLiteral("corpus/metadata");
     write(seeds, QStringLiteral("exif-turned.jpg"), withSegments(segment(0xE1, exifBlock(6, false))));
     write(seeds, QStringLiteral("exif-thumbnail-big-endian.jpg"), withSegments(segment(0xE1, exifBlock(3, true, Exiv2::bigEndian))));
+    // The gallery shows a stored thumbnail instead of decoding the picture.
+    write(QStringLiteral("corpus/gallery"), QStringLiteral("exif-thumbnail.jpg"),
+          withSegments(segment(0xE1, exifBlock(1, true))));
     QByteArray profile(300, '\0');
     for (int i = 0; i < profile.size(); ++i)
         profile[i] = char(i * 7);
@@ -377,6 +381,30 @@ void metadataInputs()
 
 } // namespace
 
+void recoveryInputs()
+{
+    const QString seeds = QStringLiteral("corpus/recovery");
+    recovery::Record r;
+    r.source = {QStringLiteral("/home/user/photo.jpg"), 5120, 1765600000000, QByteArray(32, '\x11')};
+    r.made = QDateTime(QDate(2026, 12, 13), QTime(8, 0), Qt::UTC);
+    r.sliders = {10, -20, 30};
+    write(seeds, QStringLiteral("empty.json"), recovery::ToJson(r));
+    r.steps = {recovery::PictureStep::TurnLeft, recovery::PictureStep::Crop, recovery::PictureStep::TurnRight};
+    QImage stamp(6, 4, QImage::Format_ARGB32);
+    stamp.fill(0x80C02040);
+    const auto add = [&](TImageObject* o, QRectF at) { r.items.push_back({std::shared_ptr<const TImageObject>(o), at}); };
+    add(new TImageArrow(1, clYellow, clBlack, 5, 0, 40, 30), {1, 2, 40, 30});
+    add(new TImageText(QStringLiteral("Label"), QStringLiteral("Arial"), 14, clYellow, clNone, clBlack, 1, 0, 0),
+        {0, 0, 60, 20});
+    add(new TImageBox(clYellow, clBlack, 5, 20, 20), {5, 5, 20, 20});
+    add(new TImageCircle(clYellow, clBlack, 0, 20, 20), {5, 5, 20, 20});
+    add(new TImageLine(0, clYellow, clBlack, 5, 30, 0), {0, 10, 30, 0});
+    add(new TImageGrid(6, clWhite, 2, 1, 2, clWhite), {0, 0, 64, 48});
+    add(new TImageBitmap(&stamp, clWhite, 6, 4), {10, 10, 6, 4});
+    add(new TImageBitmap(&stamp, clNone, 12, 8), {20, 10, 12, 8});
+    write(seeds, QStringLiteral("every-kind.json"), recovery::ToJson(r));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -390,5 +418,6 @@ int main(int argc, char** argv)
     versionFileInputs();
     galleryInputs();
     metadataInputs();
+    recoveryInputs();
     return 0;
 }

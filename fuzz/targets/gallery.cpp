@@ -1,7 +1,8 @@
 // The gallery's picture loader, from bytes: PNG, BMP and JPEG by their content.
 // A picture that loads has the size its header states, is RGB32 or ARGB32 and
 // stays within the pixel limit; anything else is a LumacetError naming the file.
-// (The JPEG target checks JPEG headers against libjpeg's own reading.)
+// (The JPEG target checks JPEG headers against libjpeg's own reading.) A thumbnail
+// stored in the file's EXIF block, when one is shown, fits its cell.
 #include "FuzzCheck.h"
 
 #include "gallery/PictureLoader.h"
@@ -57,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const PictureIO::Limits limits = fuzzLimits();
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString name = QStringLiteral("fuzzed.picture");
+    for (const int side : {8, 100}) {
+        const QImage stored = EmbeddedThumbnail(bytes, side);
+        FUZZ_CHECK(stored.isNull() || (stored.width() <= side && stored.height() <= side),
+                   "a stored thumbnail is fitted to its cell");
+    }
     QImage picture;
     try {
         picture = DecodeGalleryPicture(bytes, name, limits);

@@ -9,6 +9,7 @@
 #include "app/NamedControls.h"
 #include "app/ObjectDefaults.h"
 #include "app/Settings.h"
+#include "clipboard/PictureClipboard.h"
 #include "gallery/PictureObjects.h"
 #include "history/EditHistory.h"
 #include "history/WindowState.h"
@@ -89,7 +90,11 @@ void TfrmLumacet_Main::CreateParts()
     needs.adjustmentsSaved = [this] { FAdjustments->ResetAfterSave(); };
     needs.showLoaded = [this](const QString& name) { FProperties->ShowLoadedPicture(name, FDocument->workBitmap().size()); };
     needs.dropObjects = [this] { FObjects->DropAllObjects(); };
-    needs.enableEditing = [this](bool enabled) { FObjects->EnableToolButtons(enabled); };
+    needs.enableEditing = [this](bool enabled) {
+        FObjects->EnableToolButtons(enabled);
+        if (FClipboard)
+            FClipboard->UpdateCommands();
+    };
     needs.close = [this] { closeMainWindow(); };
     FDocument = new Document(this, *FHistory, std::move(needs));
 
@@ -104,6 +109,16 @@ void TfrmLumacet_Main::CreateParts()
     FProperties = new PropertiesPanel(*FDefaults, *FHistory, std::move(panelNeeds), nullptr);
     FObjects = new ObjectEditor(Panel_Controls, Image321, *FDocument, *FDefaults, *FProperties, *FHistory, this);
     FPictures = new PictureObjects(Image321, *FObjects, *FProperties, *FDefaults, *FHistory, this);
+
+    PictureClipboard::Needs clipboardNeeds;
+    clipboardNeeds.pictureOpen = [this] { return FObjects->editingEnabled(); };
+    clipboardNeeds.composedPicture = [this] {
+        FAdjustments->FinishDerivedPicture(); // every pixel as a save derives it
+        return FObjects->ComposedPicture();
+    };
+    clipboardNeeds.placePicture = [this](const QImage& picture) { FPictures->PlacePicture(picture); };
+    clipboardNeeds.pictureSize = [this] { return FDocument->workBitmap().size(); };
+    FClipboard = new PictureClipboard(std::move(clipboardNeeds), this);
 
     connect(FAdjustments, &AdjustmentPanel::imageSizeChanged, FProperties, &PropertiesPanel::ShowImageSize);
     connect(FProperties, &PropertiesPanel::openWidthChosen, FObjects, &ObjectEditor::SetOpenWidth);
@@ -128,7 +143,7 @@ void TfrmLumacet_Main::ReadWindowPlacement()
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, DesignedWidth, DesignedHeight);
     qint32 top = 0, left = 0, width = 0, height = 0, panelWidth = 0;
     bool collapsed = false;
-    bool fitToWindow = false;
+    std::optional<bool> fitToWindow; // none: no choice made yet
     try {
         Registry registry;
         registry.OpenKey(AppWindowKey, true);

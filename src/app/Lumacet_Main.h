@@ -21,6 +21,7 @@ class HelpMenu;
 class LayeredView;
 class ObjectDefaults;
 class ObjectEditor;
+class PictureClipboard;
 class PictureObjects;
 class PropertiesPanel;
 class QAction;
@@ -80,6 +81,7 @@ private:
     PropertiesPanel* FProperties = nullptr;
     ObjectEditor* FObjects = nullptr;
     PictureObjects* FPictures = nullptr;
+    PictureClipboard* FClipboard = nullptr;
     std::unique_ptr<ObjectDefaults> FDefaults;
     HelpMenu* FHelpMenu = nullptr;
     ViewZoom* FViewZoom = nullptr; // the View menu and the view's scale

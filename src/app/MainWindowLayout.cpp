@@ -8,6 +8,7 @@
 #include "app/Document.h"
 #include "app/Guarded.h"
 #include "app/NamedControls.h"
+#include "clipboard/PictureClipboard.h"
 #include "gallery/PictureObjects.h"
 #include "history/EditHistory.h"
 #include "objects/ObjectEditor.h"
@@ -136,6 +137,7 @@ void TfrmLumacet_Main::BuildMenus()
     mnuDeleteObject->setShortcutContext(Qt::WindowShortcut);
     FHistory->Install(edit);
     FHistory->Restart();
+    FClipboard->Install(edit);
 
     FHelpMenu = new HelpMenu(this);
     FHelpMenu->Install(bar);

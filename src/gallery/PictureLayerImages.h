@@ -2,10 +2,12 @@
 // Keeps each picture object's layer showing its object's image, and builds that
 // image again only when the object's picture or transparent colour has changed:
 // the renewal runs on every paint, and a large picture must not be keyed anew each time.
+// Objects showing the same picture with the same transparent colour share one image.
 #include "objects/ImageClasses.h"
 #include "platform/LayeredView.h"
 
 #include <unordered_map>
+#include <vector>
 
 class PictureLayerImages {
 public:
@@ -19,6 +21,13 @@ private:
         TColor transparent;
         qint64 shown; // the layer bitmap we gave, so a new layer at a reused address differs
     };
+    struct Made {
+        qint64 picture;
+        TColor transparent;
+        QImage image;
+    };
+    QImage imageFor(const TImageBitmap& object);
     void forgetGoneLayers(const LayerCollection& layers);
     std::unordered_map<const BitmapLayer*, Key> m_keys;
+    std::vector<Made> m_made;
 };

@@ -1,13 +1,17 @@
 #include "gallery/PictureLoader.h"
 
 #include "platform/LumacetError.h"
+#include "platform/MetadataBlocks.h"
 #include "platform/PictureIO.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -104,6 +108,90 @@ QImage decode(PictureFormat format, const QByteArray& data, const QString& path,
     throw LumacetError(PictureIO::cannotOpen(path, QStringLiteral("it is not a picture format the editor reads")));
 }
 
+// Enough of a file's beginning for its EXIF block and the header segments
+// cameras put before the frame header.
+constexpr qint64 HeadBytes = 256 * 1024;
+// A stored thumbnail larger than this is no thumbnail; the picture is decoded instead.
+constexpr qint64 EmbeddedThumbnailPixels = 1024 * 1024;
+
+struct JpegHead {
+    QSize size;      // from the frame header; empty when it was not reached
+    QByteArray exif; // the first EXIF block's TIFF data
+};
+
+// Walks the header segments of a JPEG's beginning up to its frame header.
+JpegHead ReadJpegHead(const QByteArray& data)
+{
+    JpegHead head;
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype n = data.size();
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return head;
+    qsizetype i = 2;
+    while (i + 4 <= n) {
+        if (p[i] != 0xFF)
+            return head; // not a marker: no header we know
+        const uchar marker = p[i + 1];
+        if (marker == 0xFF) { // fill before a marker
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // markers without a length
+            i += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) // picture data or the end before any frame
+            return head;
+        const qsizetype length = qsizetype(p[i + 2]) << 8 | p[i + 3];
+        if (length < 2 || length > n - i - 2)
+            return head;
+        const uchar* payload = p + i + 4;
+        const qsizetype size = length - 2;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (size >= 5)
+                head.size = QSize(int(payload[3]) << 8 | payload[4], int(payload[1]) << 8 | payload[2]);
+            return head;
+        }
+        if (marker == 0xE1 && head.exif.isEmpty() && size > 6 && std::memcmp(payload, "Exif\0\0", 6) == 0)
+            head.exif = QByteArray(reinterpret_cast<const char*>(payload) + 6, size - 6);
+        i += 2 + length;
+    }
+    return head;
+}
+
+PictureFormat formatOf(const QString& path, const QByteArray& head)
+{
+    const PictureFormat byContent = FormatFromContent(head);
+    const PictureFormat byName = FormatFromExtension(path);
+    // A mislabelled file is read by what it holds; content we do not know is left
+    // to the extension's reader, which names the fault.
+    return byName == PictureFormat::Unknown || (byContent != PictureFormat::Unknown && byContent != byName) ? byContent
+                                                                                                            : byName;
+}
+
+// A JPEG is decoded as it is read from the file, so that its bytes are never held
+// whole; the other formats are read first. A file that cannot be opened is left to
+// the whole read, which names the fault.
+QImage readGalleryFile(const QString& path, const PictureIO::Limits& limits, bool* damaged)
+{
+    if (damaged)
+        *damaged = false;
+    QByteArray head;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            head = file.read(16);
+    }
+    if (FormatFromContent(head) == PictureFormat::Jpeg) { // whatever the extension says
+        PictureIO::Loaded loaded = PictureIO::loadJpeg(path, limits);
+        if (damaged)
+            *damaged = loaded.damaged;
+        return loaded.picture;
+    }
+    return DecodeGalleryPicture(PictureIO::readPictureFile(path), path, limits, damaged);
+}
+
 } // namespace
 
 PictureFormat FormatFromExtension(const QString& fileName)
@@ -133,29 +221,79 @@ PictureFormat FormatFromContent(const QByteArray& head)
     return PictureFormat::Unknown;
 }
 
-QImage LoadGalleryPicture(const QString& path, bool* damaged)
+QImage LoadGalleryPicture(const QString& path, bool* damaged, QSize within)
 {
-    return DecodeGalleryPicture(PictureIO::readPictureFile(path), path, {}, damaged);
+    PictureIO::Limits limits;
+    limits.fitWithin = within;
+    return ReducedToFit(readGalleryFile(path, limits, damaged), within);
 }
 
 QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits, bool* damaged)
 {
     if (damaged)
         *damaged = false;
-    const PictureFormat byContent = FormatFromContent(data.left(16));
-    PictureFormat format = FormatFromExtension(path);
-    // A mislabelled file is read by what it holds; content we do not know is left
-    // to the extension's reader, which names the fault.
-    if (format == PictureFormat::Unknown || (byContent != PictureFormat::Unknown && byContent != format))
-        format = byContent;
-    return decode(format, data, path, limits, damaged);
+    return decode(formatOf(path, data.left(16)), data, path, limits, damaged);
 }
 
 QImage LoadGalleryThumbnail(const QString& path, int side)
 {
+    QByteArray head;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            head = file.read(HeadBytes);
+    }
+    if (FormatFromContent(head) == PictureFormat::Jpeg) {
+        const QImage embedded = EmbeddedThumbnail(head, side);
+        if (!embedded.isNull())
+            return embedded;
+    }
     PictureIO::Limits limits;
     limits.coverSide = side;
-    return MakeThumbnail(DecodeGalleryPicture(PictureIO::readPictureFile(path), path, limits), side);
+    return MakeThumbnail(readGalleryFile(path, limits, nullptr), side);
+}
+
+QImage EmbeddedThumbnail(const QByteArray& head, int side)
+{
+    const JpegHead jpeg = ReadJpegHead(head);
+    const QSize whole = jpeg.size;
+    if (whole.isEmpty() || jpeg.exif.isEmpty() || side <= 0)
+        return QImage();
+    metadata::PrepareExiv2();
+    const QByteArray stored = metadata::ExifThumbnailJpeg(jpeg.exif);
+    if (stored.isEmpty())
+        return QImage();
+    PictureIO::Limits limits;
+    limits.maxPixels = EmbeddedThumbnailPixels;
+    QImage thumbnail;
+    try {
+        const PictureIO::Loaded loaded = PictureIO::decodeJpeg(stored, QString(), limits);
+        if (loaded.damaged)
+            return QImage();
+        thumbnail = loaded.picture;
+    } catch (const LumacetError&) {
+        return QImage();
+    }
+    // Another aspect is a thumbnail with bands, or of the picture before a crop.
+    const qint64 W = whole.width(), H = whole.height();
+    if (std::abs(thumbnail.width() * H - thumbnail.height() * W) > std::max(W, H))
+        return QImage();
+    const QSize cell = whole.width() <= side && whole.height() <= side
+        ? whole
+        : whole.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (thumbnail.width() < cell.width() || thumbnail.height() < cell.height())
+        return QImage();
+    return thumbnail.size() == cell ? thumbnail
+                                    : thumbnail.scaled(cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage ReducedToFit(const QImage& picture, QSize bound)
+{
+    if (picture.isNull() || bound.isEmpty() || (picture.width() <= bound.width() && picture.height() <= bound.height()))
+        return picture;
+    // Smooth scaling down averages the area each pixel covers, with alpha weighted.
+    const QSize size = picture.size().scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(picture.format());
 }
 
 QImage MakeThumbnail(const QImage& picture, int side)

@@ -132,16 +132,24 @@ void PictureObjects::ImageEnMView1DblClick()
         return;
     // A file that cannot be read stops here, before anything is created; the error
     // names the file.
-    bool damaged = false;
-    const QImage picture = LoadGalleryPicture(path, &damaged);
-    auto object = std::make_unique<TImageBitmap>(&picture, clWhite, m_defaults.bitmap().FDimW, m_defaults.bitmap().FDimH);
+    // A picture larger than the edited one is reduced to its size: more could never be seen.
+    const GalleryPictures::Picture picture = FGalleryPictures.load(path, Image321->bitmap().size());
+    PlacePicture(picture.image);
+    if (picture.damaged) // as for the opened picture: what is placed is not what the file should hold
+        msg::show(msg::Type::Warning, PictureIO::damagedMessage(QFileInfo(path).fileName()), msg::Ok);
+}
+
+void PictureObjects::PlacePicture(const QImage& picture)
+{
+    if (!m_objects.editingEnabled())
+        return;
+    const QImage fitted = ReducedToFit(picture, Image321->bitmap().size());
+    auto object = std::make_unique<TImageBitmap>(&fitted, clWhite, m_defaults.bitmap().FDimW, m_defaults.bitmap().FDimH);
     BitmapLayer* layer = m_objects.NewPictureLayer(object->FDimW, object->FDimH);
     m_objects.AddNewObject(std::move(object), layer);
     // Gives the layer its image and the size fields and remembered size the new size.
     QImage none;
     PaintPictureLayer(*layer, none, layer->location());
-    if (damaged) // as for the opened picture: what is placed is not what the file should hold
-        msg::show(msg::Type::Warning, PictureIO::damagedMessage(QFileInfo(path).fileName()), msg::Ok);
 }
 
 void PictureObjects::ImageEnMView1MouseMove(Qt::MouseButtons buttons)

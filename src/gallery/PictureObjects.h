@@ -3,6 +3,7 @@
 // chosen thumbnail (double-click or drag onto the picture), its painter, and the
 // size fields of the properties panel, which resize the selected picture object
 // half a second after the user stops typing.
+#include "gallery/GalleryPictures.h"
 #include "gallery/PictureLayerImages.h"
 #include "platform/LayeredView.h"
 
@@ -33,6 +34,11 @@ public:
     void ProgramWrites(const std::function<void()>& write);
     void StopSizing(); // a typed size still pending is dropped
 
+    // A new picture object of picture, as the gallery places one (reduced to the
+    // edited picture's size when larger), selected and in sight; one step to undo.
+    // Nothing with no picture open.
+    void PlacePicture(const QImage& picture);
+
     void ImageEnMView1DblClick();
     void ImageEnMView1MouseMove(Qt::MouseButtons buttons);
     void ImageEnMView1EndDrag();
@@ -49,6 +55,7 @@ private:
     PropertiesPanel& m_properties;
     ObjectDefaults& m_defaults;
     EditHistory& m_history;
+    GalleryPictures FGalleryPictures;
     PictureLayerImages FPictureLayerImages;
     GalleryView* ImageEnMView1 = nullptr;
     QTimer* tmrImageObjectSizing = nullptr;

@@ -62,7 +62,7 @@ TImageGrid::TImageGrid(qint32 dimensions, TColor lineColor, qint32 lineWidth, st
 }
 
 TImageBitmap::TImageBitmap(const QImage* source, TColor transparentColor, qint32 dimW, qint32 dimH)
-    : TImageObject(okBitmap), FPicture(source ? source->copy() : QImage()),
+    : TImageObject(okBitmap), FPicture(source ? *source : QImage()),
       FTransparentColor(transparentColor)
 {
     FDimW = dimW;

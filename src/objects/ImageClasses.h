@@ -98,7 +98,8 @@ public:
 
 class TImageBitmap : public TImageObject {
 public:
-    // The object keeps its own copy of the picture; a null source gives an empty one.
+    // The object keeps its own copy of the picture, shared with the source until either
+    // is written (a large gallery picture is held once); a null source gives an empty one.
     TImageBitmap(const QImage* source, TColor transparentColor, qint32 dimW, qint32 dimH);
     QImage FPicture;
     TColor FTransparentColor;

@@ -456,6 +456,28 @@ QImage ObjectEditor::MergeObjectsIntoImage()
     return Image321->bitmap();
 }
 
+QImage ObjectEditor::ComposedPicture()
+{
+    const QImage& shown = Image321->bitmap();
+    if (shown.isNull() || Image321->layers().count() == 0)
+        return shown;
+    QImage composed = NewPicture(shown.width(), shown.height(), QImage::Format_RGB32);
+    // The frame is the editor's, not the picture's: hidden while the objects are painted.
+    struct FrameHidden {
+        RubberBandLayer* frame;
+        bool shown;
+        ~FrameHidden()
+        {
+            if (frame && shown)
+                frame->setVisible(true);
+        }
+    } hidden{FRubberBand, FRubberBand && FRubberBand->visible()};
+    if (hidden.shown)
+        FRubberBand->setVisible(false);
+    Image321->paintInto(composed, QRect(QPoint(0, 0), shown.size()));
+    return composed;
+}
+
 void ObjectEditor::DropAllObjects()
 {
     SelectObjectLayer(nullptr);

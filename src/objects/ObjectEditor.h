@@ -58,6 +58,9 @@ public:
 
     // Paints the objects into the shown picture and drops them; returns the picture.
     QImage MergeObjectsIntoImage();
+    // The shown picture with the objects painted in as a merge paints them, without
+    // the selection frame; the objects and the shown picture stay as they are.
+    QImage ComposedPicture();
     void RemoveAllLayers();
     void DropAllObjects(); // unsaved objects dropped
 

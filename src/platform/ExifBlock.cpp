@@ -73,6 +73,22 @@ int ExifOrientation(const QByteArray& tiff)
     }
 }
 
+QByteArray ExifThumbnailJpeg(const QByteArray& tiff)
+{
+    if (tiff.isEmpty())
+        return {};
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, bytesOf(tiff), uint32_t(tiff.size()));
+        const Exiv2::DataBuf thumbnail = Exiv2::ExifThumbC(exif).copy();
+        if (thumbnail.size_ <= 0)
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(thumbnail.pData_), qsizetype(thumbnail.size_));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 std::optional<QByteArray> UpdatedExif(const QByteArray& tiff, const QImage& picture)
 {
     try {

@@ -37,6 +37,9 @@ int ExifOrientation(const QByteArray& tiff);
 // old orientation would turn the picture again).
 std::optional<QByteArray> UpdatedExif(const QByteArray& tiff, const QImage& picture);
 
+// The JPEG thumbnail a TIFF block carries; empty when it has none or cannot be read.
+QByteArray ExifThumbnailJpeg(const QByteArray& tiff);
+
 // ---- XMP (XmpBlock.cpp) ----------------------------------------------------------
 
 struct XmpSegments {

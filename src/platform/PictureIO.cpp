@@ -459,6 +459,16 @@ PictureIO::Loaded decodeFrom(const Input& in, const QString& path, const Picture
             denom /= 2;
         s->cinfo.scale_num = 1;
         s->cinfo.scale_denom = denom;
+    } else if (!limits.fitWithin.isEmpty()) {
+        const auto fits = [&](unsigned denom) {
+            return (width + denom - 1) / denom <= JDIMENSION(limits.fitWithin.width())
+                && (height + denom - 1) / denom <= JDIMENSION(limits.fitWithin.height());
+        };
+        unsigned denom = 1;
+        while (denom < 8 && !fits(denom))
+            denom *= 2;
+        s->cinfo.scale_num = 1;
+        s->cinfo.scale_denom = denom;
     }
     jpeg_calc_output_dimensions(&s->cinfo);
     const JDIMENSION outWidth = s->cinfo.output_width, outHeight = s->cinfo.output_height;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -32,6 +33,11 @@ struct Limits {
     // 1/4 or 1/8) as far as its longer side still covers this many pixels: enough
     // for a thumbnail of that side at a fraction of the work.
     int coverSide = 0;
+    // Empty: as coverSide says. Else the picture is decoded reduced by libjpeg to
+    // the largest of 1/1, 1/2, 1/4 and 1/8 that fits within this size (1/8 when
+    // none does), so that a picture far larger than needed never takes its whole
+    // memory.
+    QSize fitWithin;
 };
 
 // The layout of a JPEG file as its header states it, enough to know what

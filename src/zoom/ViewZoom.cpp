@@ -26,7 +26,9 @@ ViewZoom::ViewZoom(LayeredView* view, QScrollArea* scrollBox, QObject* parent)
     m_scroll->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
     connect(m_view, &LayeredView::pictureSizeChanged, this, [this] {
-        if (m_fitting)
+        if (m_pictureChooses)
+            FirstPictureChooses();
+        else if (m_fitting)
             Refit();
     });
 }
@@ -80,23 +82,39 @@ void ViewZoom::ActualSize()
 
 void ViewZoom::FitToWindow()
 {
+    m_pictureChooses = false;
     m_fitChosen = true;
     m_fitting = true;
     Refit();
 }
 
-void ViewZoom::SetFitChosen(bool fit)
+void ViewZoom::SetFitChosen(std::optional<bool> fit)
 {
-    m_fitChosen = fit;
-    m_fitting = fit;
-    if (fit)
+    m_fitChosen = fit.value_or(false);
+    m_fitting = m_fitChosen;
+    if (m_fitting)
         Refit();
     else
         ZoomAround(1.0, QPointF());
+    m_pictureChooses = !fit.has_value();
+}
+
+void ViewZoom::FirstPictureChooses()
+{
+    const QSize picture = m_view->bitmap().size();
+    if (picture.isEmpty())
+        return;
+    m_pictureChooses = false;
+    const QSize room = m_scroll->maximumViewportSize();
+    if (picture.width() > room.width() || picture.height() > room.height())
+        FitToWindow();
+    else
+        ActualSize();
 }
 
 void ViewZoom::ZoomAround(double scale, QPointF viewportPoint)
 {
+    m_pictureChooses = false;
     m_fitting = false;
     const double old = m_view->scale();
     QScrollBar* h = m_scroll->horizontalScrollBar();
@@ -130,10 +148,12 @@ QPointF ViewZoom::ViewportCentre() const
     return QPointF(size.width() / 2.0, size.height() / 2.0);
 }
 
-bool ViewZoom::ReadFitChoice(Registry& registry)
+std::optional<bool> ViewZoom::ReadFitChoice(Registry& registry)
 {
     try {
-        return registry.ValueExists(FitValue) && registry.ReadBool(FitValue);
+        if (!registry.ValueExists(FitValue))
+            return std::nullopt;
+        return registry.ReadBool(FitValue);
     } catch (const LumacetError&) {
         return false;
     }

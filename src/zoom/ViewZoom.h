@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <optional>
+
 class LayeredView;
 class QAction;
 class QLabel;
@@ -33,13 +35,14 @@ public:
 
     bool Fitting() const { return m_fitting; }
     // The user's last choice between Fit to Window and Actual Size; at start it picks
-    // the first scale.
+    // the first scale. With no choice yet (the first start), the first picture shown
+    // picks: Fit to Window when it is larger than the view, else actual size.
     bool FitChosen() const { return m_fitChosen; }
-    void SetFitChosen(bool fit);
+    void SetFitChosen(std::optional<bool> fit);
 
-    // The stored choice under the window's key (value "FitToWindow"): a missing or
-    // wrongly typed value means actual size; written back at close.
-    static bool ReadFitChoice(Registry& registry);
+    // The stored choice under the window's key (value "FitToWindow"), written back at
+    // close: none when it is missing; a wrongly typed value means actual size.
+    static std::optional<bool> ReadFitChoice(Registry& registry);
     void WriteFitChoice(Registry& registry) const;
 
 protected:
@@ -47,6 +50,7 @@ protected:
 
 private:
     void Refit();
+    void FirstPictureChooses();
     void ShowScale();
     QPointF ViewportCentre() const;
 
@@ -56,4 +60,5 @@ private:
     QAction* m_fitAction = nullptr;
     bool m_fitting = false;
     bool m_fitChosen = false;
+    bool m_pictureChooses = false; // no choice yet: the first picture shown makes it
 };

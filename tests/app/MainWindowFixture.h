@@ -11,10 +11,13 @@
 #include "platform/ColorBox.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
+#include "platform/LumacetError.h"
+#include "platform/Registry.h"
 #include "text/NewTextObject.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,8 +82,23 @@ protected:
         return p;
     }
 
+    // The window's tests see the editor as a user who once chose Actual Size (at the
+    // first start a picture larger than the view opens at Fit to Window). A test of
+    // the first start sets this to false before it opens.
+    bool userChoseActualSize = true;
+
     TfrmLumacet_Main& open(const QString& file = QString())
     {
+        if (userChoseActualSize && !QFileInfo::exists(Registry::filePath())) {
+            try {
+                Registry registry;
+                registry.OpenKey(QStringLiteral("\\Software\\Tamsel\\Lumacet\\Notes\\AppWindow"), true);
+                registry.WriteBool(QStringLiteral("FitToWindow"), false);
+                registry.Flush();
+            } catch (const LumacetError&) {
+                // A test that made the settings unwritable starts with no choice stored.
+            }
+        }
         QStringList args{QStringLiteral("Lumacet")};
         if (!file.isEmpty())
             args << file;

@@ -1,5 +1,6 @@
 // Gallery listing, picture loading by extension and content, thumbnails and the
 // image a picture object's layer shows.
+#include "PhotoFixtures.h"
 #include "TestPictures.h"
 #include "app/Common.h"
 #include "gallery/GalleryFiles.h"
@@ -238,4 +239,48 @@ TEST(PictureLoader, LayerImageLeavesOutTheTransparentColourOnly)
     const QImage black = PictureLayerImage(picture, clBlack);
     EXPECT_EQ(qAlpha(black.pixel(0, 0)), 255);
     EXPECT_EQ(qAlpha(black.pixel(5, 0)), 0);
+}
+
+TEST(PictureLoader, AJpegShowsTheThumbnailItsCameraStoredWhenThatWillDo)
+{
+    QTemporaryDir dir;
+    const QRgb photoColour = 0xFF2040C0, storedColour = 0xFFE02020;
+    const QByteArray garbage("\xFF\xD8\xFF\xDB not a thumbnail at all", 30);
+    const struct {
+        const char* name;
+        QSize photo, stored; // stored: none when empty
+        bool storedBytesAreGarbage;
+        bool usesStored;
+        QSize cell;
+    } cases[] = {
+        {"four by three", {1200, 900}, {160, 120}, false, true, {100, 75}},
+        {"within a pixel", {1200, 800}, {160, 107}, false, true, {100, 66}},
+        {"bands around a wider picture", {1200, 800}, {160, 120}, false, false, {100, 66}},
+        {"smaller than the cell", {1200, 900}, {80, 60}, false, false, {100, 75}},
+        {"none stored", {1200, 900}, {}, false, false, {100, 75}},
+        {"stored bytes that do not decode", {1200, 900}, {160, 120}, true, false, {100, 75}},
+        {"a small picture keeps its size", {90, 60}, {90, 60}, false, true, {90, 60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        photofix::writePhoto(path, testpics::filled(c.photo.width(), c.photo.height(), photoColour), [&](Exiv2::Image& image) {
+            image.exifData()["Exif.Image.Make"] = std::string("Camera");
+            if (c.storedBytesAreGarbage)
+                Exiv2::ExifThumb(image.exifData())
+                    .setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(garbage.constData()), long(garbage.size()));
+            else if (!c.stored.isEmpty())
+                photofix::setThumbnail(image, testpics::filled(c.stored.width(), c.stored.height(), storedColour));
+        });
+        const QImage thumbnail = LoadGalleryThumbnail(path, 100);
+        ASSERT_EQ(thumbnail.size(), c.cell);
+        const QRgb centre = thumbnail.pixel(c.cell.width() / 2, c.cell.height() / 2);
+        EXPECT_TRUE(testpics::samePixels(testpics::filled(1, 1, centre),
+                                         testpics::filled(1, 1, c.usesStored ? storedColour : photoColour), 8));
+    }
+    // A beginning cut before the frame header says nothing of the picture's size.
+    const QByteArray whole = photofix::bytesOf(dir.filePath(QStringLiteral("photo.jpg")));
+    EXPECT_FALSE(EmbeddedThumbnail(whole, 100).isNull());
+    for (const qsizetype cut : {0, 2, 20, 200})
+        EXPECT_TRUE(EmbeddedThumbnail(whole.left(cut), 100).isNull()) << cut;
 }

@@ -5,6 +5,7 @@
 #include "gallery/GalleryFiles.h"
 #include "gallery/GalleryModel.h"
 #include "gallery/GalleryView.h"
+#include "gallery/PictureObjects.h"
 
 #include <QDropEvent>
 #include <QWheelEvent>
@@ -404,4 +405,32 @@ TEST_F(PictureObjectsTest, ADamagedGalleryPictureIsPlacedWithAWarningNamingIt)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].type, msg::Type::Warning);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("\"halfstamp.jpg\" is damaged"))) << qPrintable(boxes[0].text);
+}
+
+TEST_F(PictureObjectsTest, ALargerPictureIsReducedToTheEditedOneAndSharedByItsObjects)
+{
+    addPicture("large.png", testpics::gradient(1200, 900));
+    open(writeJpeg(QStringLiteral("p.jpg"), 400, 320));
+    doubleClickGallery();
+    doubleClickGallery();
+    ASSERT_EQ(window->objects().imageObjects().Count(), 2);
+    EXPECT_EQ(objectAt(0)->FPicture.size(), QSize(400, 300));
+    EXPECT_TRUE(testpics::samePixels(objectAt(0)->FPicture,
+                                     testpics::gradient(1200, 900).scaled(400, 300, Qt::IgnoreAspectRatio,
+                                                                          Qt::SmoothTransformation),
+                                     2));
+    // One picture in memory, and one keyed image for both layers.
+    EXPECT_EQ(objectAt(0)->FPicture.constBits(), objectAt(1)->FPicture.constBits());
+    auto* first = static_cast<BitmapLayer*>(window->view()->layers().at(0));
+    auto* second = static_cast<BitmapLayer*>(window->view()->layers().at(1));
+    EXPECT_EQ(first->bitmap().constBits(), second->bitmap().constBits());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the busy cursor, if shown, is gone
+
+    // A change of one object's transparent colour gives it an image of its own.
+    objectAt(1)->FTransparentColor = clNone;
+    window->view()->update();
+    QApplication::processEvents();
+    QImage none;
+    window->pictures().PaintPictureLayer(*second, none, second->location());
+    EXPECT_NE(first->bitmap().constBits(), second->bitmap().constBits());
 }

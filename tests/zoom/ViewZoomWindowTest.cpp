@@ -156,3 +156,28 @@ TEST_F(ViewZoomWindow, LastChoiceBetweenFitAndActualSizeIsKept)
         SetUp();
     }
 }
+
+TEST_F(ViewZoomWindow, TheFirstStartFitsAPictureLargerThanTheView)
+{
+    userChoseActualSize = false;
+    const struct {
+        int width, height;
+        bool fits;
+    } cases[] = {{3000, 2000, true}, {400, 3000, true}, {3000, 100, true}, {320, 240, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        QTemporaryDir settings; // no choice stored yet
+        qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+        open(writeJpeg(QStringLiteral("first.jpg"), c.width, c.height));
+        EXPECT_EQ(control<QAction>("mnuFitToWindow")->isChecked(), c.fits);
+        EXPECT_EQ(view()->scale(), c.fits ? zoom::FitScale(view()->bitmap().size(), scrollBox()->maximumViewportSize())
+                                          : 1.0);
+        // The pick is kept as the choice: the next start shows this picture alike.
+        window->close();
+        window.reset();
+        open(writeJpeg(QStringLiteral("second.jpg"), 320, 240));
+        EXPECT_EQ(control<QAction>("mnuFitToWindow")->isChecked(), c.fits);
+        window.reset();
+        SetUp();
+    }
+}

@@ -12,18 +12,37 @@
 // - BM_FirstReportAfterOpening: the first report after opening (the shown
 //   picture still shares the working picture, so the buffer is the one made in
 //   the background at opening) against a later one. Target: ratio_first_to_later <= 2.
+// - BM_ReportOnScreen/<kernel>: a report until the view has painted it, in a
+//   1280 x 800 scroll area as in the window, at Fit and at actual size on a 24-
+//   and a 96-megapixel picture; every report starts with no background pass
+//   running. Targets: ratio_fit96_to_fit24 <= 1.2, ratio_fit96_to_actual96 and
+//   ratio_fit24_to_actual24 <= 2.
+// - BM_FirstReportOnScreenAtFit/24 and /96: the first report after opening at
+//   Fit (opening's first paint done) against the next one, until painted.
+//   Target: ratio_first_to_later <= 1.5.
+// - BM_ReducedCopyAfterReport: the reduced copy the view draws from at Fit after
+//   a report (the reduced working picture derived) against the whole derive of
+//   the 24-megapixel picture. Target: ratio_reduced_to_derive <= 1.
 #include "adjust/ColorAdjustment.h"
 #include "adjust/DeriveKernels.h"
+#include "adjust/DerivePipeline.h"
 #include "adjust/PartialDerive.h"
+#include "adjust/ReducedPreview.h"
+#include "BenchClock.h"
 #include "BenchPictures.h"
+#include "platform/LayeredView.h"
 #include "platform/PictureMemory.h"
+#include "zoom/ZoomSteps.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QScrollArea>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -183,5 +202,134 @@ void BM_FirstReportAfterOpening(benchmark::State& state)
     state.counters["ratio_first_to_later"] = firstSeconds / laterSeconds;
 }
 BENCHMARK(BM_FirstReportAfterOpening)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The view in a scroll area of the window's picture size, showing a working
+// picture through the derive pipeline, at Fit or at actual size.
+struct Screen {
+    QImage work;
+    std::unique_ptr<QScrollArea> area = std::make_unique<QScrollArea>();
+    LayeredView* view = new LayeredView; // owned by the scroll area
+    std::unique_ptr<adjust::DerivePipeline> pipeline;
+
+    Screen(const QImage& picture, bool fit) : work(picture)
+    {
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(view);
+        area->resize(VisibleWidth, VisibleHeight);
+        pipeline = std::make_unique<adjust::DerivePipeline>(view, [this]() -> const QImage& { return work; });
+        view->setScale(fit ? zoom::FitScale(work.size(), QSize(VisibleWidth, VisibleHeight)) : 1.0);
+        area->show();
+        open();
+    }
+    ~Screen() { pipeline.reset(); } // before the view goes with the scroll area
+    // As after opening: the working picture shown and painted once, the next
+    // report's buffer ready (the user's first look at the picture).
+    void open()
+    {
+        pipeline->showWorking();
+        QApplication::processEvents();
+        view->repaint();
+        pipeline->prepareBuffer();
+    }
+    // A report until the view has painted it; wall seconds.
+    double report(int brightness)
+    {
+        const double t0 = wallSeconds();
+        pipeline->show(brightness, 20, 40);
+        view->repaint();
+        return wallSeconds() - t0;
+    }
+};
+
+void BM_ReportOnScreen(benchmark::State& state)
+{
+    if (!adjust::ForceKernel(adjust::DeriveKernel(state.range(0)))) {
+        state.SkipWithError("kernel not available on this processor");
+        return;
+    }
+    const struct {
+        int megapixels;
+        bool fit;
+    } kinds[] = {{24, true}, {96, true}, {24, false}, {96, false}};
+    std::unique_ptr<Screen> screens[4];
+    for (int i = 0; i < 4; ++i)
+        screens[i] = std::make_unique<Screen>(Picture(kinds[i].megapixels), kinds[i].fit);
+    double seconds[4] = {};
+    int value = 0;
+    for (auto _ : state) {
+        value = value % 90 + 1;
+        for (int i = 0; i < 4; ++i) {
+            seconds[i] += screens[i]->report(value);
+            screens[i]->pipeline->abandon(); // no background pass meets the next report
+        }
+    }
+    adjust::RestoreBestKernel();
+    const double n = double(state.iterations());
+    state.counters["ms_fit24"] = 1e3 * seconds[0] / n;
+    state.counters["ms_fit96"] = 1e3 * seconds[1] / n;
+    state.counters["ms_actual24"] = 1e3 * seconds[2] / n;
+    state.counters["ms_actual96"] = 1e3 * seconds[3] / n;
+    state.counters["ratio_fit96_to_fit24"] = seconds[1] / seconds[0];
+    state.counters["ratio_fit24_to_actual24"] = seconds[0] / seconds[2];
+    state.counters["ratio_fit96_to_actual96"] = seconds[1] / seconds[3];
+    state.SetLabel(adjust::KernelName(adjust::DeriveKernel(state.range(0))));
+}
+BENCHMARK(BM_ReportOnScreen)
+    ->Arg(int(adjust::DeriveKernel::Portable))
+    ->Arg(int(adjust::DeriveKernel::Avx2))
+    ->Arg(int(adjust::DeriveKernel::Vbmi))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(150);
+
+void BM_FirstReportOnScreenAtFit(benchmark::State& state)
+{
+    Screen screen(Picture(int(state.range(0))), true);
+    double first = 0, later = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen.pipeline->abandon();
+        screen.open();
+        state.ResumeTiming();
+        first += screen.report(30);
+        later += screen.report(31);
+    }
+    screen.pipeline->abandon();
+    const double n = double(state.iterations());
+    state.counters["ms_first"] = 1e3 * first / n;
+    state.counters["ms_later"] = 1e3 * later / n;
+    state.counters["ratio_first_to_later"] = first / later;
+}
+BENCHMARK(BM_FirstReportOnScreenAtFit)->Arg(24)->Arg(96)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_ReducedCopyAfterReport(benchmark::State& state)
+{
+    const QImage& work = Picture(24);
+    const double scale = zoom::FitScale(work.size(), QSize(VisibleWidth, VisibleHeight));
+    adjust::ReducedPreview preview;
+    preview.reducedWorking(work, scale); // made at opening
+    QImage shown;
+    DeriveAdjustedPicture(work, shown, 30, 20, 40);
+    double reducedSeconds = 0, deriveSeconds = 0;
+    int value = 0;
+    for (auto _ : state) {
+        value = value % 90 + 1;
+        const double t0 = wallSeconds();
+        DeriveAdjustedPicture(work, shown, value, 20, 40);
+        benchmark::DoNotOptimize(shown.constBits());
+        const double t1 = wallSeconds();
+        QImage reduced = preview.derived(work, scale, value, 20, 40);
+        benchmark::DoNotOptimize(reduced.constBits());
+        const double t2 = wallSeconds();
+        preview.giveBack(std::move(reduced)); // as the view hands it back at the next report
+        deriveSeconds += t1 - t0;
+        reducedSeconds += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["ms_derive"] = 1e3 * deriveSeconds / n;
+    state.counters["ms_reduced"] = 1e3 * reducedSeconds / n;
+    state.counters["ratio_reduced_to_derive"] = reducedSeconds / deriveSeconds;
+}
+BENCHMARK(BM_ReducedCopyAfterReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

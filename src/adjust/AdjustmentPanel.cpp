@@ -7,7 +7,6 @@
 #include "app/NamedControls.h"
 
 #include "adjust/ColorAdjustment.h"
-#include "adjust/DeriveOnPaint.h"
 #include "adjust/RotateCrop.h"
 #include "app/Document.h"
 #include "history/EditHistory.h"
@@ -29,7 +28,8 @@ constexpr int CropX1 = 20, CropY1 = 20, CropX2 = 200, CropY2 = 200;
 
 AdjustmentPanel::AdjustmentPanel(QWidget* panel, LayeredView* view, Document& document, EditHistory& history,
                                  QObject* parent)
-    : QObject(parent), m_panel(panel), Image321(view), m_document(document), m_history(history)
+    : QObject(parent), m_panel(panel), Image321(view), m_document(document), m_history(history),
+      FDerive(view, [this]() -> const QImage& { return m_document.workBitmap(); })
 {
 }
 
@@ -104,48 +104,22 @@ void AdjustmentPanel::AddSliders(QVBoxLayout* column)
 void AdjustmentPanel::ShowDerivedPicture()
 {
     FDerivePending = false;
-    const int brightness = tbBrightness->value(), contrast = tbContrast->value(), saturation = tbSaturation->value();
-    // A report that changes nothing costs nothing.
-    if (FPartialDerive.alreadyShows(m_document.workBitmap(), Image321->bitmap(), brightness, contrast, saturation))
-        return;
-    if (!FDeriveOnPaint)
-        FDeriveOnPaint = new adjust::DeriveOnPaint(Image321, FPartialDerive);
-    // Only the rows in sight are derived now, the rest in the background; a
-    // repaint derives what it shows, and a save waits for the whole picture.
-    const QRect visible = Image321->visiblePictureRect();
-    // Reuse the shown picture's buffer: a slider report then costs one pass over
-    // the pixels. Moving it out keeps its address, so the last report's workers
-    // may go on until the new pass takes their chunks over.
-    QImage shown = Image321->takeBitmap();
-    try {
-        FPartialDerive.start(m_document.workBitmap(), shown, brightness, contrast, saturation, visible);
-    } catch (...) {
-        Image321->setBitmap(std::move(shown));
-        throw;
-    }
-    Image321->setBitmap(std::move(shown));
-    FPartialDerive.noteShown(Image321->bitmap());
+    FDerive.show(tbBrightness->value(), tbContrast->value(), tbSaturation->value());
 }
 
 void AdjustmentPanel::FinishDerivedPicture()
 {
-    FPartialDerive.finish();
+    FDerive.finish();
 }
 
 void AdjustmentPanel::AbandonDerivedPicture()
 {
-    FPartialDerive.abandon();
-    FPartialDerive.forgetShown();
+    FDerive.abandon();
 }
 
 void AdjustmentPanel::ShowWorkingPicture()
 {
-    // A 32-bit RGB picture is opaque: the displayed picture shares the working
-    // picture's pixels instead of copying them, and the next report's buffer is
-    // made in the background meanwhile.
-    AbandonDerivedPicture();
-    Image321->setBitmap(m_document.workBitmap());
-    FPartialDerive.prepareBuffer(m_document.workBitmap().size());
+    FDerive.showWorking();
 }
 
 void AdjustmentPanel::tbBCSChange()
@@ -256,7 +230,7 @@ void AdjustmentPanel::ResetAdjustments()
 void AdjustmentPanel::ResetAfterSave()
 {
     ResetAdjustments();
-    FPartialDerive.prepareBuffer(m_document.workBitmap().size()); // the shown picture shares it now
+    FDerive.prepareBuffer(); // the shown picture shares the working picture now
 }
 
 std::array<int, 3> AdjustmentPanel::SliderPositions() const

@@ -2,8 +2,8 @@
 // The adjustment panel: the brightness, contrast and saturation sliders with their
 // labels and step buttons, the quarter turns and the crop, and the pipeline that
 // shows the working picture derived with the three slider positions.
+#include "adjust/DerivePipeline.h"
 #include "adjust/PictureSteps.h"
-#include "adjust/PartialDerive.h"
 
 #include <QObject>
 #include <QSize>
@@ -45,7 +45,9 @@ public:
     std::array<int, 3> SliderPositions() const;
     // Puts the sliders at positions without deriving; true when one moved.
     bool RestoreSliders(const std::array<int, 3>& positions);
-    adjust::PartialDerive& partialDerive() { return FPartialDerive; }
+    adjust::PartialDerive& partialDerive() { return FDerive.partialDerive(); }
+    const adjust::ReducedPreview& reducedPreview() const { return FDerive.reducedPreview(); }
+    const adjust::DerivePipeline& derivePipeline() const { return FDerive; }
 
     void tbBCSChange();
     void tbBrightnessChange();
@@ -75,8 +77,7 @@ private:
     LayeredView* Image321;
     Document& m_document;
     EditHistory& m_history;
-    adjust::PartialDerive FPartialDerive; // rows of the displayed picture still being derived
-    QObject* FDeriveOnPaint = nullptr;    // derives what a repaint of Image321 shows; owned by it
+    adjust::DerivePipeline FDerive; // the working picture derived into Image321
     bool FDerivePending = false;
 
     QToolButton* btnRotateLeft = nullptr;

@@ -144,27 +144,51 @@ LUMACET_VBMI void FullRowVbmi(const uint32_t* src, uint32_t* dst, int width, con
 
 #define LUMACET_AVX2 __attribute__((target("avx2")))
 
-// ToneTable for the three channels of eight pixels at once: each channel's
-// index gathers its 32-bit entry, already moved to that channel's byte.
-LUMACET_AVX2 inline __m256i LookUpChannelsAvx2(const DeriveTables& t, __m256i index)
+// ToneTable as sixteen rows of sixteen, each row in both halves of a vector, so
+// that a byte shuffle looks up the low four bits of an index in every row.
+struct Avx2Tone {
+    __m256i row[16];
+};
+
+LUMACET_AVX2 Avx2Tone LoadToneAvx2(const uint8_t* tone)
 {
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const auto* blue = reinterpret_cast<const int*>(t.ToneAt[0]);
-    const auto* green = reinterpret_cast<const int*>(t.ToneAt[1]);
-    const auto* red = reinterpret_cast<const int*>(t.ToneAt[2]);
-    const __m256i b = _mm256_i32gather_epi32(blue, _mm256_and_si256(index, byteMask), 4);
-    const __m256i g = _mm256_i32gather_epi32(green, _mm256_and_si256(_mm256_srli_epi32(index, 8), byteMask), 4);
-    const __m256i r = _mm256_i32gather_epi32(red, _mm256_and_si256(_mm256_srli_epi32(index, 16), byteMask), 4);
-    return _mm256_or_si256(_mm256_or_si256(b, g), r);
+    Avx2Tone t;
+    for (int k = 0; k < 16; ++k)
+        t.row[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tone + 16 * k)));
+    return t;
+}
+
+// ToneTable[i] for every byte i of the vector, without gathers (slow on many
+// processors): each row's entry for the low four bits, then the high four bits
+// choose among the rows, one bit at a time, bit 4 first. A blend tests a byte's
+// top bit, so each bit is shifted there first (within its byte: a shift of a
+// 16-bit lane by at most 7 moves no other byte's bit to the top).
+LUMACET_AVX2 inline __m256i LookUpBytesAvx2(const Avx2Tone& t, __m256i index)
+{
+    const __m256i low = _mm256_and_si256(index, _mm256_set1_epi8(0x0F));
+    __m256i level[8];
+    const __m256i bit4 = _mm256_slli_epi16(index, 3);
+    for (int k = 0; k < 8; ++k)
+        level[k] = _mm256_blendv_epi8(_mm256_shuffle_epi8(t.row[2 * k], low),
+                                      _mm256_shuffle_epi8(t.row[2 * k + 1], low), bit4);
+    const __m256i bit5 = _mm256_slli_epi16(index, 2);
+    for (int k = 0; k < 4; ++k)
+        level[k] = _mm256_blendv_epi8(level[2 * k], level[2 * k + 1], bit5);
+    const __m256i bit6 = _mm256_slli_epi16(index, 1);
+    for (int k = 0; k < 2; ++k)
+        level[k] = _mm256_blendv_epi8(level[2 * k], level[2 * k + 1], bit6);
+    return _mm256_blendv_epi8(level[0], level[1], index);
 }
 
 LUMACET_AVX2 void ToneRowAvx2(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
 {
+    const Avx2Tone tone = LoadToneAvx2(t.Tone);
     const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
     int x = 0;
     for (; x + 8 <= width; x += 8) {
+        // The fourth byte is looked up too and then overwritten with 0xFF.
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(LookUpChannelsAvx2(t, p), opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(LookUpBytesAvx2(tone, p), opaque));
     }
     ToneRow(src + x, dst + x, width - x, t);
 }
@@ -225,9 +249,6 @@ void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, int saturati
     std::copy(tables.ChromaTable.begin(), tables.ChromaTable.end(), out.Chroma);
     std::copy(tables.GreyTable.begin(), tables.GreyTable.end(), out.Grey);
     std::copy(tables.ToneTable.begin(), tables.ToneTable.end(), out.Tone);
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 256; ++i)
-            out.ToneAt[c][i] = uint32_t(tables.ToneTable[i]) << (8 * c);
     for (int i = ClampedLow; i <= ClampedHigh; ++i)
         for (int c = 0; c < 3; ++c)
             out.ClampedToneAt[c][i - ClampedLow] = uint32_t(tables.ToneTable[std::clamp(i, 0, 255)]) << (8 * c);

@@ -10,9 +10,10 @@
 // opaque 32-bit pixels out, each channel exactly as ApplyColorAdjustment would
 // make it. Where the processor has AVX-512 VBMI, sixteen pixels go through
 // one pass of vector instructions (the 256-byte ToneTable fits in four
-// registers); with AVX2, eight pixels at a time with the tables gathered per
-// channel; elsewhere a portable one-pixel loop. Without VBMI the full pass looks
-// each channel up once in a table by channel sum and channel value.
+// registers); with AVX2, eight pixels at a time, the tone-only pass looking
+// ToneTable up with byte shuffles and the full pass gathering per channel;
+// elsewhere a portable one-pixel loop. Without VBMI the full pass looks each
+// channel up once in a table by channel sum and channel value.
 namespace adjust {
 
 // The row kernels there are. Portable runs everywhere; Avx2 and Vbmi need the
@@ -33,8 +34,6 @@ struct DeriveTables {
     // GreyTable[s] + ChromaTable[c] can take, so the loop needs no clamp; moved
     // to the byte of blue (0), green (1) and red (2).
     uint32_t ClampedToneAt[3][1025];
-    // ToneTable[i] moved to the byte of blue (0), green (1) and red (2).
-    uint32_t ToneAt[3][256];
     int SaturationFactor;
     // The kernel the rows are derived with: the active one when the tables were built.
     DeriveKernel Kernel = DeriveKernel::Portable;

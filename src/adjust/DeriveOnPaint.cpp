@@ -16,11 +16,9 @@ bool DeriveOnPaint::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_view || event->type() != QEvent::Paint)
         return false;
-    // A reduced view is drawn from a reduced copy of the whole picture, made once per
-    // change: every pixel must be derived before it is made.
-    if (m_view->scale() < 1)
-        m_derive.finish();
-    else
+    // A reduced view is drawn from a reduced copy that its source makes without the
+    // whole derive (and finishes the derive itself where it needs every pixel).
+    if (m_view->scale() >= 1)
         m_derive.ensureDerived(m_view->visiblePictureRect());
     return false;
 }

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -55,6 +56,13 @@ public:
     // the picture shown (all compared by QImage::cacheKey, so a replaced or
     // changed picture never matches).
     bool alreadyShows(const QImage& work, const QImage& shown, int brightness, int contrast, int saturation) const;
+    // Whether the picture shown is the last start's derive of this working picture,
+    // and the three values it was started with.
+    bool showsDeriveOf(const QImage& work, const QImage& shown) const
+    {
+        return m_shownKey != 0 && shown.cacheKey() == m_shownKey && work.cacheKey() == m_workKey;
+    }
+    std::array<int, 3> values() const { return {m_brightness, m_contrast, m_saturation}; }
     // Records the picture shown after start's out has been handed over.
     void noteShown(const QImage& shown) { m_shownKey = shown.cacheKey(); }
     void forgetShown() { m_shownKey = 0; }

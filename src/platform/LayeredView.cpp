@@ -58,6 +58,16 @@ void LayeredView::setScale(double scale)
     update();
 }
 
+bool LayeredView::setReduced(QImage reduced)
+{
+    if (m_scale >= 1 || m_bitmap.isNull() || reduced.format() != QImage::Format_RGB32
+        || reduced.size() != zoom::ScaledSize(m_bitmap.size(), m_scale))
+        return false;
+    m_reduced = std::move(reduced);
+    update();
+    return true;
+}
+
 // ---------------------------------------------------------------- painting
 
 namespace {
@@ -104,8 +114,16 @@ void LayeredView::paintPictureScaled(QImage& buffer, const QRect& area)
 {
     if (m_scale < 1) {
         // Reduced once per change of the picture or the scale, not on every paint.
-        if (m_reduced.isNull() && !m_bitmap.isNull())
-            m_reduced = zoom::ReducePicture(m_bitmap, m_scale);
+        if (m_reduced.isNull() && !m_bitmap.isNull()) {
+            if (m_reducedSource) {
+                m_reduced = m_reducedSource(m_scale);
+                if (m_reduced.size() != zoom::ScaledSize(m_bitmap.size(), m_scale)
+                    || m_reduced.format() != QImage::Format_RGB32)
+                    m_reduced = QImage();
+            }
+            if (m_reduced.isNull())
+                m_reduced = zoom::ReducePicture(m_bitmap, m_scale);
+        }
         copyRows(buffer, m_reduced, area, background());
         return;
     }

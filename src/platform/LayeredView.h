@@ -244,6 +244,19 @@ public:
         m_reduced = QImage();
         return std::exchange(m_bitmap, QImage());
     }
+    // Below actual size the view draws from a reduced copy of the picture, asked for
+    // at the first paint after a change of the picture or the scale. The source may
+    // give it (a null picture: the view reduces its picture itself); it must have
+    // ScaledSize(bitmap().size(), scale) or it is not used.
+    using ReducedSource = std::function<QImage(double scale)>;
+    void setReducedSource(ReducedSource source) { m_reducedSource = std::move(source); }
+    // The reduced copy drawn now (null when none is made yet), handed over so that
+    // whoever made it can reuse its buffer.
+    QImage takeReduced() { return std::exchange(m_reduced, QImage()); }
+    // Draws from reduced from now on (until the picture or the scale changes) when it
+    // has the size of the picture at the current scale below 1; false otherwise.
+    bool setReduced(QImage reduced);
+    const QImage& reduced() const { return m_reduced; }
 
     LayerCollection& layers() { return m_layers; }
     // In picture pixels at every scale: new layers take their sizes from it.
@@ -317,6 +330,7 @@ private:
     QImage m_bitmap;
     double m_scale = 1;
     QImage m_reduced; // the picture at m_scale below 1, made when first needed after a change
+    ReducedSource m_reducedSource;
     LayerCollection m_layers;
     Layer* m_mouseLayer = nullptr; // the layer that got the press
     bool m_pressed = false;

@@ -2,6 +2,8 @@
 // The reduced copy the view draws from when it shows the picture below actual size.
 #include <QImage>
 
+#include <functional>
+
 namespace zoom {
 
 // The picture at scale (below 1) in ScaledSize(picture, scale): each pixel is the
@@ -9,5 +11,8 @@ namespace zoom {
 // floor((x + 1) / scale)), so fine detail fades instead of flickering. Format_RGB32.
 // Large pictures are reduced over the machine's cores.
 QImage ReducePicture(const QImage& picture, double scale);
+// The same on the calling thread alone, a few rows at a time, asking stop between
+// them; a null picture when it stopped.
+QImage ReducePictureUnless(const QImage& picture, double scale, const std::function<bool()>& stop);
 
 } // namespace zoom

@@ -1,0 +1,86 @@
+// The reduced copy drawn below actual size: each pixel the rounded average of the
+// picture pixels it covers, whatever the size, the scale or the number of cores.
+#include "zoom/ReducedPicture.h"
+#include "zoom/ZoomSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+QImage Noise(int width, int height, uint32_t seed)
+{
+    QImage p(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(p.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = seed | 0xFF000000u;
+        }
+    }
+    return p;
+}
+
+// Written out plainly: column x covers floor(x / scale) up to floor((x + 1) / scale),
+// at least one pixel, the last reaching the edge; halves round up.
+QImage PlainAverage(const QImage& picture, double scale)
+{
+    const QSize size = zoom::ScaledSize(picture.size(), scale);
+    const auto first = [scale](int i, int length) { return std::min(length - 1, int(std::floor(i / scale + 1e-7))); };
+    QImage out(size, QImage::Format_RGB32);
+    int y0 = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        const int y1 = y + 1 == size.height() ? picture.height() : std::max(y0 + 1, first(y + 1, picture.height()));
+        int x0 = 0;
+        for (int x = 0; x < size.width(); ++x) {
+            const int x1 = x + 1 == size.width() ? picture.width() : std::max(x0 + 1, first(x + 1, picture.width()));
+            long r = 0, g = 0, b = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const QRgb p = picture.pixel(sx, sy);
+                    r += qRed(p);
+                    g += qGreen(p);
+                    b += qBlue(p);
+                }
+            const long n = long(x1 - x0) * (y1 - y0);
+            out.setPixel(x, y, qRgb(int((r + n / 2) / n), int((g + n / 2) / n), int((b + n / 2) / n)));
+            x0 = x1;
+        }
+        y0 = y1;
+    }
+    return out;
+}
+
+TEST(ReducedPicture, EveryPixelIsTheRoundedAverageOfWhatItCovers)
+{
+    const struct {
+        int width, height;
+        double scale;
+    } cases[] = {
+        {37, 23, 0.5},   {101, 67, 1.0 / 3}, {640, 400, 0.2},    {333, 211, 2.0 / 3}, {1030, 70, 1.0 / 32},
+        {257, 129, 0.25}, {1500, 900, 0.1},  {1203, 1001, 0.15}, // above a megapixel: rows over the cores
+    };
+    uint32_t seed = 1;
+    for (const auto& c : cases) {
+        const QImage picture = Noise(c.width, c.height, seed++);
+        const QImage reduced = zoom::ReducePicture(picture, c.scale);
+        const std::string at = std::to_string(c.width) + " x " + std::to_string(c.height) + " at " + std::to_string(c.scale);
+        ASSERT_EQ(reduced.size(), zoom::ScaledSize(picture.size(), c.scale)) << at;
+        EXPECT_EQ(reduced, PlainAverage(picture, c.scale)) << at;
+        EXPECT_EQ(zoom::ReducePictureUnless(picture, c.scale, [] { return false; }), reduced) << at;
+    }
+}
+
+TEST(ReducedPicture, AReductionAskedToStopGivesNothing)
+{
+    const QImage picture = Noise(300, 200, 9);
+    int asked = 0;
+    EXPECT_TRUE(zoom::ReducePictureUnless(picture, 0.25, [&asked] { return ++asked > 3; }).isNull());
+    EXPECT_EQ(asked, 4);
+}
+
+} // namespace

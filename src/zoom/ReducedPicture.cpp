@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #ifdef __SSE2__
@@ -91,42 +92,57 @@ void Reduce(const QImage& picture, QImage& reduced, const std::vector<int>& colu
 
 } // namespace
 
-QImage ReducePicture(const QImage& input, double scale)
+namespace {
+
+// A reduction made ready: the 32-bit source, the result to fill and the spans of
+// source columns and rows each of its pixels averages.
+struct Reduction {
+    QImage picture, reduced;
+    std::vector<int> columns, rows;
+};
+
+// None when there is nothing to reduce or no memory for the result.
+std::optional<Reduction> Prepare(const QImage& input, double scale)
 {
     if (input.isNull())
-        return QImage();
-    const QImage picture = ThirtyTwoBit(input);
+        return std::nullopt;
+    Reduction r;
+    r.picture = ThirtyTwoBit(input);
     // Below the smallest step a span could overflow the sums.
     scale = std::clamp(scale, MinScale, 1.0);
-    const QSize size = ScaledSize(picture.size(), scale);
-    QImage reduced(size, QImage::Format_RGB32);
-    if (reduced.isNull())
-        return reduced;
-    const std::vector<int> columns = Spans(picture.width(), size.width(), scale);
-    const std::vector<int> rows = Spans(picture.height(), size.height(), scale);
-    adjust::ForEachBand(size.height(), int64_t(picture.width()) * picture.height(),
-                        [&](int firstRow, int endRow) { Reduce(picture, reduced, columns, rows, firstRow, endRow); });
-    return reduced;
+    const QSize size = ScaledSize(r.picture.size(), scale);
+    r.reduced = QImage(size, QImage::Format_RGB32);
+    if (r.reduced.isNull())
+        return std::nullopt;
+    r.columns = Spans(r.picture.width(), size.width(), scale);
+    r.rows = Spans(r.picture.height(), size.height(), scale);
+    return r;
+}
+
+} // namespace
+
+QImage ReducePicture(const QImage& input, double scale)
+{
+    std::optional<Reduction> r = Prepare(input, scale);
+    if (!r)
+        return QImage();
+    adjust::ForEachBand(r->reduced.height(), int64_t(r->picture.width()) * r->picture.height(),
+                        [&](int firstRow, int endRow) { Reduce(r->picture, r->reduced, r->columns, r->rows, firstRow, endRow); });
+    return r->reduced;
 }
 
 QImage ReducePictureUnless(const QImage& input, double scale, const std::function<bool()>& stop)
 {
-    if (input.isNull())
+    std::optional<Reduction> r = Prepare(input, scale);
+    if (!r)
         return QImage();
-    const QImage picture = ThirtyTwoBit(input);
-    scale = std::clamp(scale, MinScale, 1.0);
-    const QSize size = ScaledSize(picture.size(), scale);
-    QImage reduced(size, QImage::Format_RGB32);
-    if (reduced.isNull())
-        return reduced;
-    const std::vector<int> columns = Spans(picture.width(), size.width(), scale);
-    const std::vector<int> rows = Spans(picture.height(), size.height(), scale);
-    for (int y = 0; y < size.height(); y += 4) {
+    const int height = r->reduced.height();
+    for (int y = 0; y < height; y += 4) {
         if (stop())
             return QImage();
-        Reduce(picture, reduced, columns, rows, y, std::min(size.height(), y + 4));
+        Reduce(r->picture, r->reduced, r->columns, r->rows, y, std::min(height, y + 4));
     }
-    return reduced;
+    return r->reduced;
 }
 
 } // namespace zoom

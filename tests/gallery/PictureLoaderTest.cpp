@@ -245,7 +245,7 @@ TEST(PictureLoader, AJpegShowsTheThumbnailItsCameraStoredWhenThatWillDo)
 {
     QTemporaryDir dir;
     const QRgb photoColour = 0xFF2040C0, storedColour = 0xFFE02020;
-    const QByteArray garbage("\xFF\xD8\xFF\xDB not a thumbnail at all", 30);
+    const QByteArray garbage("\xFF\xD8\xFF\xDB not a thumbnail at all");
     const struct {
         const char* name;
         QSize photo, stored; // stored: none when empty

@@ -21,7 +21,8 @@ RecoveryRecorder::RecoveryRecorder(Document& document, EditHistory& history, Nee
     m_settle->setInterval(SettleMs);
     connect(m_settle, &QTimer::timeout, this, &RecoveryRecorder::Settled);
     connect(&history, &EditHistory::changed, m_settle, qOverload<>(&QTimer::start));
-    connect(&document, &Document::pictureOpened, this, &RecoveryRecorder::OfferRecovery);
+    // Asked once the opening has finished and the window shows the picture.
+    connect(&document, &Document::pictureOpened, this, &RecoveryRecorder::OfferRecovery, Qt::QueuedConnection);
     connect(&document, &Document::saved, this, &RecoveryRecorder::ChangesSaved);
     connect(&document, &Document::changesDropped, this, &RecoveryRecorder::Forget);
 }

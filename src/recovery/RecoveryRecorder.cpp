@@ -21,8 +21,7 @@ RecoveryRecorder::RecoveryRecorder(Document& document, EditHistory& history, Nee
     m_settle->setInterval(SettleMs);
     connect(m_settle, &QTimer::timeout, this, &RecoveryRecorder::Settled);
     connect(&history, &EditHistory::changed, m_settle, qOverload<>(&QTimer::start));
-    // Asked once the opening has finished and the window shows the picture.
-    connect(&document, &Document::pictureOpened, this, &RecoveryRecorder::OfferRecovery, Qt::QueuedConnection);
+    connect(&document, &Document::pictureOpened, this, &RecoveryRecorder::PictureOpened);
     connect(&document, &Document::saved, this, &RecoveryRecorder::ChangesSaved);
     connect(&document, &Document::changesDropped, this, &RecoveryRecorder::Forget);
 }
@@ -107,15 +106,26 @@ void RecoveryRecorder::WriteNow()
     WaitForWrite();
 }
 
-void RecoveryRecorder::OfferRecovery(const QString& path)
+void RecoveryRecorder::PictureOpened(const QString& path)
 {
-    Forget();
+    // The records from now on are this file's; the last one's was removed when its
+    // changes were saved or dropped.
+    WaitForWrite();
+    m_recorded.clear();
     m_source = {};
     try {
         m_source = DescribeFile(path);
     } catch (const LumacetError&) {
         return; // loaded, yet unreadable now: no record can be matched to it
     }
+    // Asked once the opening has finished and the window shows the picture.
+    QTimer::singleShot(0, this, [this, path] { OfferRecovery(path); });
+}
+
+void RecoveryRecorder::OfferRecovery(const QString& path)
+{
+    if (m_source.path != QFileInfo(path).absoluteFilePath())
+        return; // another file was opened meanwhile
     const QString name = QFileInfo(path).fileName();
     const auto setAside = [&](const QString& why) {
         SetRecordAside(path);

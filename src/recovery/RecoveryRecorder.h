@@ -39,6 +39,7 @@ public:
     static constexpr int SettleMs = 1500;
 
 private:
+    void PictureOpened(const QString& path);
     void OfferRecovery(const QString& path);
     void ChangesSaved(const QString& path);
     void Forget();

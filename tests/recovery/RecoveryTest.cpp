@@ -254,3 +254,24 @@ TEST_F(RecoveryTest, ARecordThatDoesNotFitOrCannotBeReadIsSetAside)
         restore.write(original);
     }
 }
+
+TEST_F(RecoveryTest, ALargePhotoIsOfferedItsEditsOnceItsWholePictureIsThere)
+{
+    // Above the size that loads on a worker after a quick look.
+    const QString file = writeJpeg(QStringLiteral("large.jpg"), 3600, 2400);
+    open(file);
+    window->document().WaitUntilLoaded();
+    click("SpBtn_ClosedBox");
+    ASSERT_TRUE(waitForRecord(file));
+    window.reset(); // gone without a close, as a crash goes
+
+    answers = {msg::Yes};
+    open(file);
+    EXPECT_TRUE(boxes.empty()); // not while the picture still loads
+    window->document().WaitUntilLoaded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 5000));
+    EXPECT_EQ(boxes[0].type, msg::Type::Confirmation);
+    ASSERT_EQ(window->objects().imageObjects().Count(), 1);
+    EXPECT_EQ(window->objects().imageObjects().Items(0)->FKind, okBox);
+    EXPECT_TRUE(applyEnabled());
+}

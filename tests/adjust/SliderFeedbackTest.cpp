@@ -43,14 +43,6 @@ protected:
     }
     // Larger than a megapixel and than the window's picture area.
     void openLarge() { open(writeJpeg(QStringLiteral("large.jpg"), 1200, 2400)); }
-    void menu(const char* name)
-    {
-        QAction* a = window->findChild<QAction*>(QLatin1String(name));
-        if (!a)
-            throw std::runtime_error(std::string("no menu item ") + name);
-        a->trigger();
-        QApplication::processEvents();
-    }
     void fit() { menu("mnuFitToWindow"); }
 };
 

@@ -16,6 +16,7 @@
 #include "text/NewTextObject.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -118,6 +119,19 @@ protected:
     }
 
     void click(const char* name) { control<QAbstractButton>(name)->click(); }
+    QAction* menuAction(const char* name) const
+    {
+        QAction* a = window ? window->findChild<QAction*>(QLatin1String(name)) : nullptr;
+        if (!a)
+            throw std::runtime_error(std::string("no menu item ") + name);
+        return a;
+    }
+    // Picks a menu item as the user would, and lets what it started show.
+    void menu(const char* name)
+    {
+        menuAction(name)->trigger();
+        QApplication::processEvents();
+    }
 
     // The tab of the properties panel that is showing, by object name ("" for none).
     QString visibleTab() const;

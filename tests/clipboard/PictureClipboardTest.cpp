@@ -12,13 +12,6 @@ namespace {
 
 class PictureClipboardTest : public MainWindowTest {
 protected:
-    QAction* action(const char* name) const
-    {
-        QAction* a = window->findChild<QAction*>(QLatin1String(name));
-        if (!a)
-            throw std::runtime_error(std::string("no menu item ") + name);
-        return a;
-    }
     void TearDown() override
     {
         QApplication::clipboard()->clear();
@@ -39,7 +32,7 @@ TEST_F(PictureClipboardTest, TheCopyIsWhatTheNextSaveWritesAndChangesNothing)
     const int counter = window->document().changeCounter();
     const QImage workBefore = window->document().workBitmap();
 
-    action("mnuCopyPicture")->trigger();
+    menuAction("mnuCopyPicture")->trigger();
     const QImage copied = QApplication::clipboard()->image();
     ASSERT_EQ(copied.size(), QSize(320, 240));
     EXPECT_EQ(window->objects().imageObjects().Count(), 2);
@@ -61,8 +54,8 @@ TEST_F(PictureClipboardTest, APastedPictureIsPlacedAsTheGalleryPlacesOneAndUndoe
     window->defaults().bitmap().FDimW = 100;
     window->defaults().bitmap().FDimH = 80;
     QApplication::clipboard()->setImage(testpics::filled(1280, 720, 0xFFC01010));
-    ASSERT_TRUE(action("mnuPastePicture")->isEnabled());
-    action("mnuPastePicture")->trigger();
+    ASSERT_TRUE(menuAction("mnuPastePicture")->isEnabled());
+    menuAction("mnuPastePicture")->trigger();
 
     ASSERT_EQ(window->objects().imageObjects().Count(), 1);
     const auto* object = static_cast<const TImageBitmap*>(window->objects().imageObjects().Items(0));
@@ -72,9 +65,9 @@ TEST_F(PictureClipboardTest, APastedPictureIsPlacedAsTheGalleryPlacesOneAndUndoe
     EXPECT_EQ(window->objects().selectedLayer(), window->view()->layers().at(0));
     EXPECT_TRUE(applyEnabled());
 
-    action("mnuUndo")->trigger();
+    menuAction("mnuUndo")->trigger();
     EXPECT_EQ(window->objects().imageObjects().Count(), 0);
-    action("mnuRedo")->trigger();
+    menuAction("mnuRedo")->trigger();
     ASSERT_EQ(window->objects().imageObjects().Count(), 1);
 
     click("btnApply");
@@ -88,19 +81,19 @@ TEST_F(PictureClipboardTest, TheCommandsAreDisabledWhenTheyCannotAct)
     QApplication::clipboard()->setImage(testpics::filled(20, 20, 0xFF00FF00));
     open(); // no picture
     QApplication::processEvents();
-    EXPECT_FALSE(action("mnuCopyPicture")->isEnabled());
-    EXPECT_FALSE(action("mnuPastePicture")->isEnabled());
+    EXPECT_FALSE(menuAction("mnuCopyPicture")->isEnabled());
+    EXPECT_FALSE(menuAction("mnuPastePicture")->isEnabled());
     window.reset();
 
     open(writeJpeg(QStringLiteral("p.jpg"), 64, 48));
-    EXPECT_TRUE(action("mnuCopyPicture")->isEnabled());
-    EXPECT_TRUE(action("mnuPastePicture")->isEnabled());
+    EXPECT_TRUE(menuAction("mnuCopyPicture")->isEnabled());
+    EXPECT_TRUE(menuAction("mnuPastePicture")->isEnabled());
     QApplication::clipboard()->setText(QStringLiteral("only words"));
     QApplication::processEvents();
-    EXPECT_FALSE(action("mnuPastePicture")->isEnabled());
+    EXPECT_FALSE(menuAction("mnuPastePicture")->isEnabled());
     QApplication::clipboard()->setImage(testpics::filled(20, 20, 0xFF00FF00));
     QApplication::processEvents();
-    EXPECT_TRUE(action("mnuPastePicture")->isEnabled());
+    EXPECT_TRUE(menuAction("mnuPastePicture")->isEnabled());
 }
 
 TEST_F(PictureClipboardTest, AnUnreadablePictureIsSaidAndPlacesNothing)
@@ -109,7 +102,7 @@ TEST_F(PictureClipboardTest, AnUnreadablePictureIsSaidAndPlacesNothing)
     auto* data = new QMimeData; // the clipboard takes it
     data->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1A\nbroken", 14));
     QApplication::clipboard()->setMimeData(data);
-    action("mnuPastePicture")->trigger();
+    menuAction("mnuPastePicture")->trigger();
     EXPECT_EQ(window->objects().imageObjects().Count(), 0);
     EXPECT_FALSE(applyEnabled());
     ASSERT_EQ(boxes.size(), 1u);

@@ -155,7 +155,7 @@ TEST_F(RecoveryTest, NoRecordIsLeftAfterASaveADropOrANormalClose)
     open(file);
     click("SpBtn_ClosedCircle");
     ASSERT_TRUE(waitForRecord(file));
-    window->findChild<QAction*>(QStringLiteral("mnuUndo"))->trigger();
+    menuAction("mnuUndo")->trigger();
     EXPECT_FALSE(applyEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !recordExists(file); }, 10'000));
 }

@@ -20,14 +20,6 @@ class ViewZoomWindow : public MainWindowTest {
 protected:
     LayeredView* view() const { return control<LayeredView>("Image321"); }
     QScrollArea* scrollBox() const { return control<QScrollArea>("ScrollBox1"); }
-    void menu(const char* name)
-    {
-        QAction* a = window->findChild<QAction*>(QLatin1String(name));
-        if (!a)
-            throw std::runtime_error(std::string("no menu item ") + name);
-        a->trigger();
-        QApplication::processEvents();
-    }
     QString scaleShown() const { return control<QLabel>("lblZoom")->text(); }
     QByteArray bytesOf(const QString& p) const
     {

@@ -170,19 +170,20 @@ PictureFormat formatOf(const QString& path, const QByteArray& head)
                                                                                                             : byName;
 }
 
+// The first bytes of a file, up to count; none when it cannot be opened (the whole
+// read then names the fault).
+QByteArray headOf(const QString& path, qint64 count)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
+}
+
 // A JPEG is decoded as it is read from the file, so that its bytes are never held
-// whole; the other formats are read first. A file that cannot be opened is left to
-// the whole read, which names the fault.
-QImage readGalleryFile(const QString& path, const PictureIO::Limits& limits, bool* damaged)
+// whole; the other formats are read first. head: the file's first bytes, which tell its format.
+QImage readGalleryFile(const QString& path, const QByteArray& head, const PictureIO::Limits& limits, bool* damaged)
 {
     if (damaged)
         *damaged = false;
-    QByteArray head;
-    {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            head = file.read(16);
-    }
     if (FormatFromContent(head) == PictureFormat::Jpeg) { // whatever the extension says
         PictureIO::Loaded loaded = PictureIO::loadJpeg(path, limits);
         if (damaged)
@@ -225,7 +226,7 @@ QImage LoadGalleryPicture(const QString& path, bool* damaged, QSize within)
 {
     PictureIO::Limits limits;
     limits.fitWithin = within;
-    return ReducedToFit(readGalleryFile(path, limits, damaged), within);
+    return ReducedToFit(readGalleryFile(path, headOf(path, 16), limits, damaged), within);
 }
 
 QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const PictureIO::Limits& limits, bool* damaged)
@@ -237,12 +238,7 @@ QImage DecodeGalleryPicture(const QByteArray& data, const QString& path, const P
 
 QImage LoadGalleryThumbnail(const QString& path, int side)
 {
-    QByteArray head;
-    {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            head = file.read(HeadBytes);
-    }
+    const QByteArray head = headOf(path, HeadBytes);
     if (FormatFromContent(head) == PictureFormat::Jpeg) {
         const QImage embedded = EmbeddedThumbnail(head, side);
         if (!embedded.isNull())
@@ -250,7 +246,7 @@ QImage LoadGalleryThumbnail(const QString& path, int side)
     }
     PictureIO::Limits limits;
     limits.coverSide = side;
-    return MakeThumbnail(readGalleryFile(path, limits, nullptr), side);
+    return MakeThumbnail(readGalleryFile(path, head, limits, nullptr), side);
 }
 
 QImage EmbeddedThumbnail(const QByteArray& head, int side)

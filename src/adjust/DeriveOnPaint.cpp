@@ -19,7 +19,7 @@ bool DeriveOnPaint::eventFilter(QObject* watched, QEvent* event)
     // A reduced view is drawn from a reduced copy that its source makes without the
     // whole derive (and finishes the derive itself where it needs every pixel).
     if (m_view->scale() >= 1)
-        m_derive.ensureDerived(m_view->visiblePictureRect());
+        m_derive.ensureDerived(m_view->pictureAreaToPaint(m_view->visiblePictureRect()));
     return false;
 }
 

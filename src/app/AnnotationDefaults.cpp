@@ -19,6 +19,7 @@ constexpr const char* Lines = NOTES_KEY "Lines";
 constexpr const char* Text = NOTES_KEY "Text";
 constexpr const char* Grid = NOTES_KEY "Grid";
 constexpr const char* Bitmap = NOTES_KEY "Bitmap";
+constexpr const char* HiddenRegions = NOTES_KEY "HiddenRegions";
 #undef NOTES_KEY
 
 // A stored width of 0 would make the open-shape button draw closed shapes: it
@@ -101,6 +102,13 @@ const std::vector<AnnotationDefaultsEntry>& AnnotationDefaultsLayout()
         {Grid, "HeadingColor", &V::gridHeadingColor},
         {Bitmap, "DimW", &V::bitmapDimW},
         {Bitmap, "DimH", &V::bitmapDimH},
+        {HiddenRegions, "Style", &V::hiddenRegionStyle, nullptr, 0, 1},
+        {HiddenRegions, "BlockSize", &V::hiddenRegionBlockSize, nullptr, TImageHiddenRegion::MinBlockSize,
+         TImageHiddenRegion::MaxBlockSize},
+        {HiddenRegions, "BlurRadius", &V::hiddenRegionBlurRadius, nullptr, TImageHiddenRegion::MinBlurRadius,
+         TImageHiddenRegion::MaxBlurRadius},
+        {HiddenRegions, "DimW", &V::hiddenRegionDimW},
+        {HiddenRegions, "DimH", &V::hiddenRegionDimH},
     };
     return layout;
 }
@@ -196,6 +204,11 @@ AnnotationDefaultValues ValuesOfDefaults(const AnnotationDefaultObjects& o)
     v.gridHeadingColor = qint32(o.grid.FHeadingColor);
     v.bitmapDimW = o.bitmap.FDimW;
     v.bitmapDimH = o.bitmap.FDimH;
+    v.hiddenRegionStyle = o.hiddenRegion.FStyle;
+    v.hiddenRegionBlockSize = o.hiddenRegion.FBlockSize;
+    v.hiddenRegionBlurRadius = o.hiddenRegion.FBlurRadius;
+    v.hiddenRegionDimW = o.hiddenRegion.FDimW;
+    v.hiddenRegionDimH = o.hiddenRegion.FDimH;
     return v;
 }
 
@@ -240,4 +253,9 @@ void ApplyValuesToDefaults(const AnnotationDefaultValues& v, AnnotationDefaultOb
     o.grid.FHeadingColor = TColor(v.gridHeadingColor);
     o.bitmap.FDimW = v.bitmapDimW;
     o.bitmap.FDimH = v.bitmapDimH;
+    o.hiddenRegion.FStyle = v.hiddenRegionStyle == hsBlur ? hsBlur : hsPixelate;
+    o.hiddenRegion.FBlockSize = v.hiddenRegionBlockSize;
+    o.hiddenRegion.FBlurRadius = v.hiddenRegionBlurRadius;
+    o.hiddenRegion.FDimW = v.hiddenRegionDimW;
+    o.hiddenRegion.FDimH = v.hiddenRegionDimH;
 }

@@ -15,6 +15,7 @@ class Registry;
 class TImageArrow;
 class TImageBitmap;
 class TImageGrid;
+class TImageHiddenRegion;
 class TImageLine;
 class TImageShape;
 class TImageText;
@@ -38,6 +39,8 @@ struct AnnotationDefaultValues {
     qint32 gridDimensions = 6, gridLineColor = qint32(clWhite), gridLineWidth = 2, gridHeadingStyleRows = 1,
            gridHeadingStyleColumns = 2, gridHeadingColor = qint32(clWhite);
     qint32 bitmapDimW = 100, bitmapDimH = 0;
+    qint32 hiddenRegionStyle = 0, hiddenRegionBlockSize = 16, hiddenRegionBlurRadius = 16, hiddenRegionDimW = 0,
+           hiddenRegionDimH = 0;
 };
 
 enum class StoredType { Integer, Boolean, String };
@@ -77,6 +80,7 @@ struct AnnotationDefaultObjects {
     TImageText& text;
     TImageGrid& grid;
     TImageBitmap& bitmap;
+    TImageHiddenRegion& hiddenRegion;
     bool& saveText;
 };
 AnnotationDefaultValues ValuesOfDefaults(const AnnotationDefaultObjects& objects);

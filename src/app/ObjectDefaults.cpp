@@ -7,14 +7,16 @@ ObjectDefaults::ObjectDefaults()
       FCircleDefaults(std::make_unique<TImageCircle>(clYellow, clBlack, 5, 0, 0)),
       FLineDefaults(std::make_unique<TImageLine>(0, clYellow, clBlack, 5, 0, 0)),
       FGridDefaults(std::make_unique<TImageGrid>(6, clWhite, 2, 1, 2, clWhite)),
-      FBitmapDefaults(std::make_unique<TImageBitmap>(nullptr, clWhite, 100, 0))
+      FBitmapDefaults(std::make_unique<TImageBitmap>(nullptr, clWhite, 100, 0)),
+      FHiddenRegionDefaults(std::make_unique<TImageHiddenRegion>(hsPixelate, TImageHiddenRegion::DefaultStrength,
+                                                                 TImageHiddenRegion::DefaultStrength, 0, 0))
 {
 }
 
 AnnotationDefaultObjects ObjectDefaults::DefaultObjects()
 {
     return {*FArrowDefaults, *FBoxDefaults, *FCircleDefaults, *FLineDefaults,
-            *FTextDefaults,  *FGridDefaults, *FBitmapDefaults, FSaveText};
+            *FTextDefaults,  *FGridDefaults, *FBitmapDefaults, *FHiddenRegionDefaults, FSaveText};
 }
 
 void ObjectDefaults::LoadAnnotationDefaults(Registry& registry, QStringList& problems)

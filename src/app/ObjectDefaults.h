@@ -1,7 +1,7 @@
 #pragma once
 // The properties the next new object of each kind takes where the panel does not
 // say (sizes, the text style, the picture objects' size) and the "save text"
-// choice: seven defaults objects, read from the registry when the window shows and
+// choice: eight defaults objects, read from the registry when the window shows and
 // written back when it closes.
 #include "app/AnnotationDefaults.h"
 #include "objects/ImageClasses.h"
@@ -20,6 +20,7 @@ public:
     TImageLine& line() { return *FLineDefaults; }
     TImageGrid& grid() { return *FGridDefaults; }
     TImageBitmap& bitmap() { return *FBitmapDefaults; }
+    TImageHiddenRegion& hiddenRegion() { return *FHiddenRegionDefaults; }
     bool& saveText() { return FSaveText; }
 
     AnnotationDefaultObjects DefaultObjects();
@@ -38,5 +39,6 @@ private:
     std::unique_ptr<TImageLine> FLineDefaults;
     std::unique_ptr<TImageGrid> FGridDefaults;
     std::unique_ptr<TImageBitmap> FBitmapDefaults;
+    std::unique_ptr<TImageHiddenRegion> FHiddenRegionDefaults;
     bool FSaveText = false;
 };

@@ -24,6 +24,7 @@ std::unique_ptr<TImageObject> CloneObject(const TImageObject& object)
     case okLine: return copyOf<TImageLine>(object);
     case okGrid: return copyOf<TImageGrid>(object);
     case okBitmap: return copyOf<TImageBitmap>(object);
+    case okHiddenRegion: return copyOf<TImageHiddenRegion>(object);
     }
     return nullptr;
 }
@@ -58,6 +59,10 @@ bool SameObject(const TImageObject& a, const TImageObject& b)
         return x.FDimensions == y.FDimensions && x.FLineColor == y.FLineColor && x.FLineWidth == y.FLineWidth
             && x.FHeadingStyleRows == y.FHeadingStyleRows && x.FHeadingStyleColumns == y.FHeadingStyleColumns
             && x.FHeadingColor == y.FHeadingColor;
+    }
+    case okHiddenRegion: {
+        const auto &x = as<TImageHiddenRegion>(a), &y = as<TImageHiddenRegion>(b);
+        return x.FStyle == y.FStyle && x.FBlockSize == y.FBlockSize && x.FBlurRadius == y.FBlurRadius;
     }
     case okBitmap: {
         const auto &x = as<TImageBitmap>(a), &y = as<TImageBitmap>(b);

@@ -1,5 +1,6 @@
 #include "objects/ImageClasses.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 QString KindName(TImageObjectKind kind)
@@ -12,6 +13,7 @@ QString KindName(TImageObjectKind kind)
     case okLine: return QStringLiteral("Line");
     case okGrid: return QStringLiteral("Grid");
     case okBitmap: return QStringLiteral("Image Object");
+    case okHiddenRegion: return QStringLiteral("Hidden Region");
     }
     return {};
 }
@@ -64,6 +66,16 @@ TImageGrid::TImageGrid(qint32 dimensions, TColor lineColor, qint32 lineWidth, st
 TImageBitmap::TImageBitmap(const QImage* source, TColor transparentColor, qint32 dimW, qint32 dimH)
     : TImageObject(okBitmap), FPicture(source ? *source : QImage()),
       FTransparentColor(transparentColor)
+{
+    FDimW = dimW;
+    FDimH = dimH;
+}
+
+TImageHiddenRegion::TImageHiddenRegion(std::uint8_t style, qint32 blockSize, qint32 blurRadius, qint32 dimW,
+                                       qint32 dimH)
+    : TImageObject(okHiddenRegion), FStyle(style == hsBlur ? hsBlur : hsPixelate),
+      FBlockSize(std::clamp(blockSize, MinBlockSize, MaxBlockSize)),
+      FBlurRadius(std::clamp(blurRadius, MinBlurRadius, MaxBlurRadius))
 {
     FDimW = dimW;
     FDimH = dimH;

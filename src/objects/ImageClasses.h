@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-enum TImageObjectKind : std::uint8_t { okArrow, okText, okBox, okCircle, okLine, okGrid, okBitmap };
+enum TImageObjectKind : std::uint8_t { okArrow, okText, okBox, okCircle, okLine, okGrid, okBitmap, okHiddenRegion };
 
 class TImageObject {
 public:
@@ -103,6 +103,22 @@ public:
     TImageBitmap(const QImage* source, TColor transparentColor, qint32 dimW, qint32 dimH);
     QImage FPicture;
     TColor FTransparentColor;
+};
+
+// A region that hides what lies beneath it in the stack: pixelated in blocks of
+// the picture's grid, or blurred. Each style keeps its own strength, so switching
+// back and forth loses neither.
+enum THiddenRegionStyle : std::uint8_t { hsPixelate, hsBlur };
+
+class TImageHiddenRegion : public TImageObject {
+public:
+    static constexpr qint32 MinBlockSize = 8, MaxBlockSize = 64;   // picture pixels
+    static constexpr qint32 MinBlurRadius = 4, MaxBlurRadius = 64; // picture pixels
+    static constexpr qint32 DefaultStrength = 16;
+    TImageHiddenRegion(std::uint8_t style, qint32 blockSize, qint32 blurRadius, qint32 dimW, qint32 dimH);
+    std::uint8_t FStyle; // THiddenRegionStyle
+    qint32 FBlockSize;
+    qint32 FBlurRadius;
 };
 
 // The objects on the picture, in stacking order (index 0 is the bottom); owns them.

@@ -13,6 +13,7 @@
 #include "objects/LayerGeometry.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureMemory.h"
+#include "render/HiddenRegionPainting.h"
 #include "render/PaintExtents.h"
 #include "text/NewTextObject.h"
 
@@ -85,6 +86,8 @@ void ObjectEditor::AddCreationButtons(QGridLayout* grid)
         {&SpBtn_ClosedCircle, "SpBtn_ClosedCircle", "\u25cf", "Closed Circle", 0},
         {&SpBtn_Text, "SpBtn_Text", "T", "Text", 0},
         {&SpBtn_Grid, "SpBtn_Grid", "#", "Grid", 0},
+        {&SpBtn_PixelateRegion, "SpBtn_PixelateRegion", "\u25a6", "Pixelated Region", hsPixelate},
+        {&SpBtn_BlurRegion, "SpBtn_BlurRegion", "\u2591", "Blurred Region", hsBlur},
     };
     int i = 0;
     for (const ButtonInfo& s : buttons) {
@@ -105,6 +108,8 @@ void ObjectEditor::AddCreationButtons(QGridLayout* grid)
         connect(b, &QToolButton::clicked, this, [this, b] { guarded([&] { Btn_NewCircleClick(b); }); });
     connect(SpBtn_Text, &QToolButton::clicked, this, [this] { guarded([&] { Btn_NewTextClick(); }); });
     connect(SpBtn_Grid, &QToolButton::clicked, this, [this] { guarded([&] { SpBtn_GridClick(); }); });
+    for (QToolButton* b : {SpBtn_PixelateRegion, SpBtn_BlurRegion})
+        connect(b, &QToolButton::clicked, this, [this, b] { guarded([&] { SpBtn_HiddenRegionClick(b); }); });
 
     Btn_MoveToFront = toolButton(m_panel, "Btn_MoveToFront", QStringLiteral("Front"),
                                  QStringLiteral("Move the selected object on top of all other objects"));
@@ -136,7 +141,7 @@ void ObjectEditor::EnableToolButtons(bool enabled)
     const bool first = SpBtn_ArrowUR->isEnabled();
     for (QToolButton* b : {SpBtn_ArrowUL, SpBtn_ArrowDL, SpBtn_ArrowDR, SpBtn_LineHorz, SpBtn_LineVert, SpBtn_LineUp,
                            SpBtn_LineDown, SpBtn_OpenBox, SpBtn_ClosedBox, SpBtn_OpenCircle, SpBtn_ClosedCircle,
-                           SpBtn_Text, SpBtn_Grid})
+                           SpBtn_Text, SpBtn_Grid, SpBtn_PixelateRegion, SpBtn_BlurRegion})
         b->setEnabled(first);
 }
 
@@ -221,6 +226,7 @@ void ObjectEditor::BindPainter(Layer* layer, const TImageObject& object)
     case okCircle: painter = &ObjectEditor::PaintCircle; break;
     case okText: painter = &ObjectEditor::PaintText; break;
     case okGrid: painter = &ObjectEditor::PaintGrid; break;
+    case okHiddenRegion: painter = &ObjectEditor::PaintHiddenRegion; break;
     case okBitmap: break;
     }
     if (painter)
@@ -232,6 +238,16 @@ void ObjectEditor::BindPainter(Layer* layer, const TImageObject& object)
         const TImageObject* o = ObjectOfLayer(&l);
         return o ? ObjectPaintExtent(*o, l.location()) : l.location();
     });
+    // A hidden region reads what lies beneath it: whole blocks, or the blur's reach.
+    if (object.FKind == okHiddenRegion)
+        layer->setOnPaintNeeds([this](const Layer& l, const QRectF& area) {
+            const TImageObject* o = ObjectOfLayer(&l);
+            return o && o->FKind == okHiddenRegion
+                ? HiddenRegionNeeds(static_cast<const TImageHiddenRegion&>(*o), l.location(), area, Image321->scale())
+                : area;
+        });
+    else
+        layer->setOnPaintNeeds(nullptr);
 }
 
 void ObjectEditor::SelectedDirectionChanged()
@@ -303,6 +319,13 @@ void ObjectEditor::SpBtn_GridClick()
     const QImage& picture = Image321->bitmap();
     Layer* layer = NewObjectLayer(picture.width(), picture.height());
     AddNewObject(std::move(grid), layer);
+}
+
+void ObjectEditor::SpBtn_HiddenRegionClick(QToolButton* sender)
+{
+    auto region = m_properties.NewHiddenRegion(Tag(sender) == hsBlur ? hsBlur : hsPixelate);
+    Layer* layer = NewObjectLayer(region->FDimW, region->FDimH);
+    AddNewObject(std::move(region), layer);
 }
 
 void ObjectEditor::SelectObjectLayer(Layer* layer)

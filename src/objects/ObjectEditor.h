@@ -80,6 +80,7 @@ public:
     void Btn_NewCircleClick(QToolButton* sender);
     void Btn_NewTextClick();
     void SpBtn_GridClick();
+    void SpBtn_HiddenRegionClick(QToolButton* sender);
     void Btn_DeleteObjectClick();
     void Btn_MoveToFrontClick();
     void Btn_MoveToBackClick();
@@ -103,6 +104,7 @@ public:
     void PaintCircle(Layer& layer, QImage& buffer, const QRectF& location);
     void PaintText(Layer& layer, QImage& buffer, const QRectF& location);
     void PaintGrid(Layer& layer, QImage& buffer, const QRectF& location);
+    void PaintHiddenRegion(Layer& layer, QImage& buffer, const QRectF& location);
 
 private:
     void NewShape(QToolButton* sender, TImageObjectKind kind);
@@ -137,6 +139,8 @@ private:
     QToolButton* SpBtn_ClosedCircle = nullptr;
     QToolButton* SpBtn_Text = nullptr;
     QToolButton* SpBtn_Grid = nullptr;
+    QToolButton* SpBtn_PixelateRegion = nullptr;
+    QToolButton* SpBtn_BlurRegion = nullptr;
     QToolButton* Btn_MoveToFront = nullptr;
     QToolButton* Btn_MoveToBack = nullptr;
     QPushButton* Btn_DeleteObject = nullptr;

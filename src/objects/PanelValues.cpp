@@ -65,6 +65,16 @@ std::unique_ptr<TImageText> PropertiesPanel::NewText(const QString& text) const
                                         clrTextOutlineColor->selected(), m_defaults.text().FStyle, 0, 0);
 }
 
+std::unique_ptr<TImageHiddenRegion> PropertiesPanel::NewHiddenRegion(THiddenRegionStyle style)
+{
+    cmbHiddenRegionStyle->setCurrentIndex(style);
+    ShowHiddenRegionStrength();
+    const TImageHiddenRegion& defaults = m_defaults.hiddenRegion();
+    return std::make_unique<TImageHiddenRegion>(style, cmbHiddenRegionBlockSize->currentIndex() + TImageHiddenRegion::MinBlockSize,
+                                                cmbHiddenRegionBlurRadius->currentIndex() + TImageHiddenRegion::MinBlurRadius,
+                                                defaults.FDimW, defaults.FDimH);
+}
+
 void PropertiesPanel::ShowText(const QString& text) { Edit_Text->setText(text); }
 
 void PropertiesPanel::ShownValues(AnnotationDefaultValues& v) const
@@ -102,6 +112,10 @@ void PropertiesPanel::ShownValues(AnnotationDefaultValues& v) const
     v.gridHeadingStyleRows = cmbRowHeadings->currentIndex();
     v.gridHeadingStyleColumns = cmbColumnHeadings->currentIndex();
     v.gridHeadingColor = qint32(clrGridHeadingColor->selected());
+
+    v.hiddenRegionStyle = cmbHiddenRegionStyle->currentIndex();
+    v.hiddenRegionBlockSize = cmbHiddenRegionBlockSize->currentIndex() + TImageHiddenRegion::MinBlockSize;
+    v.hiddenRegionBlurRadius = cmbHiddenRegionBlurRadius->currentIndex() + TImageHiddenRegion::MinBlurRadius;
 }
 
 QSize PropertiesPanel::ImageObjectSizeFields() const

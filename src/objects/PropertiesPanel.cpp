@@ -210,6 +210,18 @@ QWidget* PropertiesPanel::BuildTabs()
     }
     addFields(t, {{QStringLiteral("Width:"), spinImageObjectWidth}, {QStringLiteral("Height:"), spinImageObjectHeight}});
 
+    t = tab(TabSheet_HiddenRegion, "TabSheet_HiddenRegion", QStringLiteral("Hidden Region Properties"));
+    cmbHiddenRegionStyle = list(t, "cmbHiddenRegionStyle", {QStringLiteral("Pixelate"), QStringLiteral("Blur")});
+    cmbHiddenRegionBlockSize =
+        list(t, "cmbHiddenRegionBlockSize", numbers(TImageHiddenRegion::MinBlockSize, TImageHiddenRegion::MaxBlockSize),
+             TImageHiddenRegion::DefaultStrength - TImageHiddenRegion::MinBlockSize);
+    cmbHiddenRegionBlurRadius =
+        list(t, "cmbHiddenRegionBlurRadius", numbers(TImageHiddenRegion::MinBlurRadius, TImageHiddenRegion::MaxBlurRadius),
+             TImageHiddenRegion::DefaultStrength - TImageHiddenRegion::MinBlurRadius);
+    addFields(t, {{QStringLiteral("Style:"), cmbHiddenRegionStyle}, {QStringLiteral("Block Size:"), cmbHiddenRegionBlockSize},
+                  {QStringLiteral("Blur Radius:"), cmbHiddenRegionBlurRadius}});
+    ShowHiddenRegionStrength();
+
     ConnectPropertyHandlers();
     return PageControl1;
 }
@@ -224,6 +236,7 @@ QWidget* PropertiesPanel::TabOfKind(TImageObjectKind kind) const
     case okLine: return TabSheet_Line;
     case okGrid: return TabSheet_Grid;
     case okBitmap: return TabSheet_ImageObject;
+    case okHiddenRegion: return TabSheet_HiddenRegion;
     }
     return nullptr;
 }
@@ -326,9 +339,24 @@ void PropertiesPanel::LoadPanelFromObject(const TImageObject& object)
         clrGridHeadingColor->setSelected(g.FHeadingColor);
         break;
     }
+    case okHiddenRegion: {
+        const auto& h = static_cast<const TImageHiddenRegion&>(object);
+        setIndex(cmbHiddenRegionStyle, h.FStyle);
+        setIndex(cmbHiddenRegionBlockSize, h.FBlockSize - TImageHiddenRegion::MinBlockSize);
+        setIndex(cmbHiddenRegionBlurRadius, h.FBlurRadius - TImageHiddenRegion::MinBlurRadius);
+        ShowHiddenRegionStrength();
+        break;
+    }
     case okBitmap:
         break;
     }
+}
+
+void PropertiesPanel::ShowHiddenRegionStrength()
+{
+    const bool blur = cmbHiddenRegionStyle->currentIndex() == hsBlur;
+    cmbHiddenRegionBlockSize->setEnabled(!blur);
+    cmbHiddenRegionBlurRadius->setEnabled(blur);
 }
 
 void PropertiesPanel::SetControlsFromDefaults()
@@ -337,7 +365,7 @@ void PropertiesPanel::SetControlsFromDefaults()
     // text colour boxes are the defaults' own.
     for (const TImageObject* defaults : std::initializer_list<const TImageObject*>{
              &m_defaults.arrow(), &m_defaults.box(), &m_defaults.circle(), &m_defaults.line(),
-             &m_defaults.text(), &m_defaults.grid()})
+             &m_defaults.text(), &m_defaults.grid(), &m_defaults.hiddenRegion()})
         LoadPanelFromObject(*defaults);
     clrTextBkColor->setSelected(m_defaults.text().FBkColor);
     clrTextOutlineColor->setSelected(m_defaults.text().FOutlineColor);

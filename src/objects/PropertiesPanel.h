@@ -53,6 +53,8 @@ public:
     // Chooses width in the kind's list first.
     std::unique_ptr<TImageObject> NewShape(TImageObjectKind kind, int width);
     std::unique_ptr<TImageText> NewText(const QString& text) const;
+    // Chooses style in the style list first.
+    std::unique_ptr<TImageHiddenRegion> NewHiddenRegion(THiddenRegionStyle style);
 
     // Puts what the panel shows over the stored values of the annotation defaults.
     void ShownValues(AnnotationDefaultValues& values) const;
@@ -93,6 +95,9 @@ public:
     void cmbRowHeadingsSelect();
     void cmbColumnHeadingsSelect();
     void clrGridHeadingColorSelect();
+    void cmbHiddenRegionStyleSelect();
+    void cmbHiddenRegionBlockSizeSelect();
+    void cmbHiddenRegionBlurRadiusSelect();
 
 Q_SIGNALS:
     void openWidthChosen(TImageObjectKind kind, int width); // an open shape's width, for its creation button
@@ -105,6 +110,7 @@ private:
     T* SelectedOfKind(TImageObjectKind kind) const;
     void ShapeColorSelect(TImageObjectKind kind, ColorBox* box, bool fill);
     void ShapeWidthSelect(TImageObjectKind kind, QComboBox* widths);
+    void ShowHiddenRegionStrength(); // only the strength of the chosen style can be changed
     const std::vector<QWidget*>& PanelValueControls() const;
 
     ObjectDefaults& m_defaults;
@@ -121,6 +127,7 @@ private:
     QWidget* TabSheet_Circle = nullptr;
     QWidget* TabSheet_Grid = nullptr;
     QWidget* TabSheet_ImageObject = nullptr;
+    QWidget* TabSheet_HiddenRegion = nullptr;
     QLineEdit* Edit_FileName = nullptr;
     QLineEdit* Edit_ImageWidth = nullptr;
     QLineEdit* Edit_ImageHeight = nullptr;
@@ -152,6 +159,9 @@ private:
     QComboBox* cmbRowHeadings = nullptr;
     QComboBox* cmbColumnHeadings = nullptr;
     ColorBox* clrGridHeadingColor = nullptr;
+    QComboBox* cmbHiddenRegionStyle = nullptr;
+    QComboBox* cmbHiddenRegionBlockSize = nullptr;
+    QComboBox* cmbHiddenRegionBlurRadius = nullptr;
     QSpinBox* spinImageObjectWidth = nullptr;
     QSpinBox* spinImageObjectHeight = nullptr;
 };

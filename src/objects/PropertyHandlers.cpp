@@ -62,6 +62,9 @@ void PropertiesPanel::ConnectPropertyHandlers()
     onPick(cmbRowHeadings, &PropertiesPanel::cmbRowHeadingsSelect);
     onPick(cmbColumnHeadings, &PropertiesPanel::cmbColumnHeadingsSelect);
     onColor(clrGridHeadingColor, &PropertiesPanel::clrGridHeadingColorSelect);
+    onPick(cmbHiddenRegionStyle, &PropertiesPanel::cmbHiddenRegionStyleSelect);
+    onPick(cmbHiddenRegionBlockSize, &PropertiesPanel::cmbHiddenRegionBlockSizeSelect);
+    onPick(cmbHiddenRegionBlurRadius, &PropertiesPanel::cmbHiddenRegionBlurRadiusSelect);
     // Every change counts: of the text, also one that leaves no number in it, and of
     // the value, which the arrows, the Up and Down keys and the wheel make without the
     // text reporting it.
@@ -287,6 +290,31 @@ void PropertiesPanel::clrGridHeadingColorSelect()
 {
     if (auto* g = SelectedOfKind<TImageGrid>(okGrid)) {
         g->FHeadingColor = clrGridHeadingColor->selected();
+        m_needs.repaint();
+    }
+}
+
+void PropertiesPanel::cmbHiddenRegionStyleSelect()
+{
+    ShowHiddenRegionStrength();
+    if (auto* h = SelectedOfKind<TImageHiddenRegion>(okHiddenRegion)) {
+        h->FStyle = cmbHiddenRegionStyle->currentIndex() == hsBlur ? hsBlur : hsPixelate;
+        m_needs.repaint();
+    }
+}
+
+void PropertiesPanel::cmbHiddenRegionBlockSizeSelect()
+{
+    if (auto* h = SelectedOfKind<TImageHiddenRegion>(okHiddenRegion)) {
+        h->FBlockSize = cmbHiddenRegionBlockSize->currentIndex() + TImageHiddenRegion::MinBlockSize;
+        m_needs.repaint();
+    }
+}
+
+void PropertiesPanel::cmbHiddenRegionBlurRadiusSelect()
+{
+    if (auto* h = SelectedOfKind<TImageHiddenRegion>(okHiddenRegion)) {
+        h->FBlurRadius = cmbHiddenRegionBlurRadius->currentIndex() + TImageHiddenRegion::MinBlurRadius;
         m_needs.repaint();
     }
 }

@@ -267,10 +267,40 @@ void LayeredView::paintEvent(QPaintEvent* event)
     const QRect exposed = event->rect() & rect();
     if (exposed.isEmpty())
         return;
-    QImage& buffer = screenBuffer(exposed.size());
-    paintScreen(buffer, exposed);
+    // A hidden region in sight needs what lies beneath its blocks beyond the exposed part.
+    const QRect area = screenAreaToPaint(exposed);
+    QImage& buffer = screenBuffer(area.size());
+    paintScreen(buffer, area);
     QPainter painter(this);
-    painter.drawImage(exposed.topLeft(), buffer);
+    painter.drawImage(exposed.topLeft(), buffer, QRect(exposed.topLeft() - area.topLeft(), exposed.size()));
+}
+
+QRect LayeredView::pictureAreaToPaint(const QRect& pictureArea) const
+{
+    // From the top down: a layer's needs are painted by the layers beneath it, whose
+    // own needs grow the area further.
+    QRectF area(pictureArea);
+    for (int i = m_layers.count() - 1; i >= 0; --i) {
+        const Layer* layer = m_layers.at(i);
+        if (layer->visible() && layer->m_onPaintNeeds && !area.isEmpty())
+            area = area.united(layer->m_onPaintNeeds(*layer, area));
+    }
+    return area.toAlignedRect() & clientRect();
+}
+
+QRect LayeredView::screenAreaToPaint(const QRect& exposed) const
+{
+    bool needs = false;
+    for (int i = 0; i < m_layers.count() && !needs; ++i)
+        needs = m_layers.at(i)->visible() && m_layers.at(i)->m_onPaintNeeds;
+    if (!needs || m_bitmap.isNull())
+        return exposed;
+    const QRect picture = QRectF(controlToBitmap(exposed.topLeft()), controlToBitmap(QPointF(exposed.right() + 1, exposed.bottom() + 1)))
+                              .toAlignedRect();
+    const QRect grown = pictureAreaToPaint(picture);
+    const QRect screen = QRectF(bitmapToControl(grown.topLeft()), bitmapToControl(QPointF(grown.right() + 1, grown.bottom() + 1)))
+                             .toAlignedRect();
+    return (screen & rect()) | exposed;
 }
 
 // ---------------------------------------------------------------- hit testing and mouse

@@ -36,6 +36,10 @@ public:
     // (picture coordinates, scale 1); the view adds the margin of antialiasing and
     // rounding, and its own screen-pixel margin when zoomed.
     using PaintExtentHandler = std::function<QRectF(const Layer& layer)>;
+    // The picture pixels that must be painted beneath the layer before its handler
+    // paints its part of area (picture coordinates): a painter that reads what lies
+    // beneath it, a hidden region, needs whole blocks or a blur's reach around it.
+    using PaintNeedsHandler = std::function<QRectF(const Layer& layer, const QRectF& area)>;
 
     virtual ~Layer();
     Layer(const Layer&) = delete;
@@ -74,6 +78,8 @@ public:
         m_paintedGeneration = 0;
     }
 
+    void setOnPaintNeeds(PaintNeedsHandler handler) { m_onPaintNeeds = std::move(handler); }
+
 protected:
     Layer(LayerCollection* owner, Type type);
     void changed(); // asks the view to repaint
@@ -102,6 +108,7 @@ private:
     MouseDownHandler m_onMouseDown;
     PaintHandler m_onPaint;
     PaintExtentHandler m_onPaintExtent;
+    PaintNeedsHandler m_onPaintNeeds;
     // What the last paint with a buffer covered (picture pixels, location included)
     // and the view's change count then; 0 = to be painted on the next repaint.
     QRectF m_paintedExtent;
@@ -270,6 +277,9 @@ public:
         return QRectF(controlToBitmap(shown.topLeft()), controlToBitmap(shown.bottomRight())).toAlignedRect() &
                clientRect();
     }
+    // The picture pixels to paint so that every layer paints its part of pictureArea
+    // whole: pictureArea grown by what layers that read beneath them need.
+    QRect pictureAreaToPaint(const QRect& pictureArea) const;
     // Scrolls the view so that a rectangle of the picture wholly out of sight comes into
     // sight (as much of it as the view holds); one partly in sight is left where it is.
     void bringIntoSight(const QRectF& pictureRect);
@@ -326,6 +336,7 @@ private:
     void finishPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPointF picturePoint);
     void hover(QPointF picturePoint);
     QImage& screenBuffer(QSize size);
+    QRect screenAreaToPaint(const QRect& exposed) const; // exposed grown by what layers need beneath them
 
     QImage m_bitmap;
     double m_scale = 1;

@@ -28,7 +28,7 @@ const QString FormatName = QStringLiteral("lumacet-recovery");
 
 // ---- writing ----------------------------------------------------------------
 
-const char* const KindNames[] = {"arrow", "text", "box", "circle", "line", "grid", "picture"};
+const char* const KindNames[] = {"arrow", "text", "box", "circle", "line", "grid", "picture", "hiddenRegion"};
 
 QJsonArray rectArray(const QRectF& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
@@ -78,6 +78,12 @@ QJsonObject objectJson(const TImageObject& o, const QRectF& location, std::map<q
         j.insert("dimensions", g.FDimensions), j.insert("lineColor", colour(g.FLineColor));
         j.insert("lineWidth", g.FLineWidth), j.insert("headingStyleRows", g.FHeadingStyleRows);
         j.insert("headingStyleColumns", g.FHeadingStyleColumns), j.insert("headingColor", colour(g.FHeadingColor));
+        break;
+    }
+    case okHiddenRegion: {
+        const auto& h = static_cast<const TImageHiddenRegion&>(o);
+        j.insert("style", h.FStyle == hsBlur ? "blur" : "pixelate");
+        j.insert("blockSize", h.FBlockSize), j.insert("blurRadius", h.FBlurRadius);
         break;
     }
     case okBitmap: {
@@ -177,6 +183,14 @@ std::unique_ptr<TImageObject> readObject(const Fields& f, const QString& kind, c
                                               std::uint8_t(f.number("headingStyleColumns", 0, 2)), f.colour("headingColor"));
         g->FDimW = dimW, g->FDimH = dimH;
         o = std::move(g);
+    } else if (kind == u"hiddenRegion") {
+        const QString style = f.text("style", 16);
+        if (style != u"pixelate" && style != u"blur")
+            refuse(QStringLiteral("a hidden region has a style this editor does not know"));
+        o = std::make_unique<TImageHiddenRegion>(
+            style == u"blur" ? hsBlur : hsPixelate,
+            f.number("blockSize", TImageHiddenRegion::MinBlockSize, TImageHiddenRegion::MaxBlockSize),
+            f.number("blurRadius", TImageHiddenRegion::MinBlurRadius, TImageHiddenRegion::MaxBlurRadius), dimW, dimH);
     } else if (kind == u"picture") {
         const QImage& picture = pictures.at(size_t(f.number("picture", 0, qint32(pictures.size()) - 1)));
         o = std::make_unique<TImageBitmap>(&picture, f.colour("transparentColor"), dimW, dimH);

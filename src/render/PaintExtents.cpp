@@ -90,6 +90,7 @@ QRectF ObjectPaintExtent(const TImageObject& object, const QRectF& rect)
         return r;
     }
     case okBitmap:
+    case okHiddenRegion: // draws only within its rectangle
         break;
     }
     return rect.normalized();

@@ -6,6 +6,7 @@
 #include "app/ObjectDefaults.h"
 
 #include "render/GridPainting.h"
+#include "render/HiddenRegionPainting.h"
 #include "render/Rounding.h"
 #include "render/ShapePainters.h"
 #include "render/TextPainting.h"
@@ -151,4 +152,18 @@ void ObjectEditor::PaintGrid(Layer& layer, QImage& buffer, const QRectF& locatio
     if (!grid || buffer.isNull())
         return;
     DrawGridObject(buffer, *grid, layer.location(), BufferOffset(layer, location));
+}
+
+void ObjectEditor::PaintHiddenRegion(Layer& layer, QImage& buffer, const QRectF& location)
+{
+    if (!IsPositioned(layer))
+        return;
+    auto* region = ObjectAt<TImageHiddenRegion>(FImageObjects, layer, okHiddenRegion);
+    if (!region)
+        return;
+    m_defaults.hiddenRegion().FDimW = int(nearest(location.width()));
+    m_defaults.hiddenRegion().FDimH = int(nearest(location.height()));
+    if (buffer.isNull())
+        return;
+    DrawHiddenRegion(buffer, *region, layer.location(), BufferOffset(layer, location), Image321->bitmap().size());
 }

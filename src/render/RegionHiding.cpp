@@ -1,13 +1,11 @@
 #include "render/RegionHiding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-// Floor division for grid positions left of or above the origin.
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 bool drawable(const QImage& picture)
 {
@@ -31,29 +29,57 @@ void boxPass(const uint8_t* in, uint8_t* out, int n, qsizetype stride, int h)
     }
 }
 
+// The grid lines (whole pixels, ascending, no two equal) that bound the blocks
+// meeting first..last, clipped to 0..size: block k spans [line k, line k+1).
+std::vector<int> gridLines(int first, int last, double origin, double block, int size)
+{
+    const auto line = [&](double k) { return int(std::clamp(std::floor(origin + k * block + 0.5), -1.0, double(size) + 1)); };
+    double k = std::floor((first - origin) / block);
+    // Rounding may put the line computed for first's block just beyond first.
+    while (line(k) > first)
+        k -= 1;
+    std::vector<int> lines{std::max(0, line(k))};
+    while (lines.back() <= last) {
+        k += 1;
+        const int next = std::min(size, line(k));
+        if (next > lines.back())
+            lines.push_back(next);
+        else if (next >= size)
+            break;
+    }
+    return lines;
+}
+
 } // namespace
 
 void PixelateRegion(QImage& picture, const QRect& region, int block, QPoint gridOrigin)
 {
+    if (block >= 2)
+        PixelateRegion(picture, region, double(block), QPointF(gridOrigin));
+}
+
+void PixelateRegion(QImage& picture, const QRect& region, double block, QPointF gridOrigin)
+{
     const QRect area = region & picture.rect();
-    if (block < 2 || area.isEmpty() || !drawable(picture))
+    if (!(block >= 1) || !std::isfinite(block) || !std::isfinite(gridOrigin.x() + gridOrigin.y()) || area.isEmpty()
+        || !drawable(picture))
         return;
-    const int firstX = gridOrigin.x() + floorDiv(area.left() - gridOrigin.x(), block) * block;
-    const int firstY = gridOrigin.y() + floorDiv(area.top() - gridOrigin.y(), block) * block;
-    for (int by = firstY; by <= area.bottom(); by += block) {
-        for (int bx = firstX; bx <= area.right(); bx += block) {
-            const QRect cell = QRect(bx, by, block, block) & picture.rect();
+    const std::vector<int> columns = gridLines(area.left(), area.right(), gridOrigin.x(), block, picture.width());
+    const std::vector<int> rows = gridLines(area.top(), area.bottom(), gridOrigin.y(), block, picture.height());
+    for (size_t r = 0; r + 1 < rows.size(); ++r) {
+        for (size_t c = 0; c + 1 < columns.size(); ++c) {
+            const QRect cell(QPoint(columns[c], rows[r]), QPoint(columns[c + 1] - 1, rows[r + 1] - 1));
             uint64_t sum[4] = {0, 0, 0, 0};
             for (int y = cell.top(); y <= cell.bottom(); ++y) {
                 const uint8_t* p = picture.constScanLine(y) + qsizetype(cell.left()) * 4;
                 for (int x = 0; x < cell.width(); ++x, p += 4)
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += p[c];
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += p[k];
             }
             const uint64_t n = uint64_t(cell.width()) * uint64_t(cell.height());
             uint8_t average[4];
-            for (int c = 0; c < 4; ++c)
-                average[c] = uint8_t((sum[c] + n / 2) / n);
+            for (int k = 0; k < 4; ++k)
+                average[k] = uint8_t((sum[k] + n / 2) / n);
             const QRect shown = cell & area;
             for (int y = shown.top(); y <= shown.bottom(); ++y) {
                 uint8_t* p = picture.scanLine(y) + qsizetype(shown.left()) * 4;

@@ -24,6 +24,7 @@ TEST_F(MainWindowTest, GlyphButtonsSayWhatTheyMake)
         {"SpBtn_OpenBox", {"open", "rectangle"}},      {"SpBtn_ClosedBox", {"filled", "rectangle"}},
         {"SpBtn_OpenCircle", {"open", "ellipse"}},     {"SpBtn_ClosedCircle", {"filled", "ellipse"}},
         {"SpBtn_Text", {"new", "text"}},               {"SpBtn_Grid", {"new", "grid"}},
+        {"SpBtn_PixelateRegion", {"new", "pixelates"}}, {"SpBtn_BlurRegion", {"new", "blurs"}},
         {"Btn_MoveToFront", {"front"}},                {"Btn_MoveToBack", {"back"}},
         {"btnRotateLeft", {"rotate", "left"}},         {"btnRotateRight", {"rotate", "right"}},
         {"btnBrightnessDown", {"brightness", "down"}}, {"btnBrightnessUp", {"brightness", "up"}},

@@ -56,6 +56,8 @@ TEST_F(MainWindowTest, EveryCreationButtonMakesASelectedObject)
         {"SpBtn_ClosedCircle", okCircle, "TabSheet_Circle", "Delete Circle...", 15},
         {"SpBtn_Text", okText, "TabSheet_Text", "Delete Text...", 9},
         {"SpBtn_Grid", okGrid, "TabSheet_Grid", "Delete Grid...", 15},
+        {"SpBtn_PixelateRegion", okHiddenRegion, "TabSheet_HiddenRegion", "Delete Hidden Region...", 15},
+        {"SpBtn_BlurRegion", okHiddenRegion, "TabSheet_HiddenRegion", "Delete Hidden Region...", 15},
     };
     int count = 0;
     for (const ButtonCase& c : cases) {

@@ -35,9 +35,10 @@ TEST_F(MainWindowTest, PanelHasEveryTabAndListWithItsInitialChoice)
     open();
     auto* pages = control<QTabWidget>("PageControl1");
     const QStringList captions{"Image Properties", "Arrow Properties", "Text Properties", "Rectangle Properties",
-                               "Line Properties", "Circle Properties", "Grid Properties", "Image Object Properties"};
-    ASSERT_EQ(pages->count(), 8);
-    for (int i = 0; i < 8; ++i)
+                               "Line Properties", "Circle Properties", "Grid Properties", "Image Object Properties",
+                               "Hidden Region Properties"};
+    ASSERT_EQ(pages->count(), 9);
+    for (int i = 0; i < 9; ++i)
         EXPECT_EQ(pages->tabText(i), captions[i]);
 
     EXPECT_EQ(items(control<QComboBox>("cmbArrowHeadSize")), (QStringList{"Small", "Medium", "Large"}));
@@ -56,6 +57,13 @@ TEST_F(MainWindowTest, PanelHasEveryTabAndListWithItsInitialChoice)
     EXPECT_EQ(control<QComboBox>("cmbRowHeadings")->currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(control<QComboBox>("cmbColumnHeadings")->currentText(), QStringLiteral("Numeric"));
     EXPECT_EQ(control<QComboBox>("Combo_FontSize")->currentText(), QStringLiteral("14"));
+    EXPECT_EQ(items(control<QComboBox>("cmbHiddenRegionStyle")), (QStringList{"Pixelate", "Blur"}));
+    EXPECT_EQ(items(control<QComboBox>("cmbHiddenRegionBlockSize")).first(), QStringLiteral("8"));
+    EXPECT_EQ(items(control<QComboBox>("cmbHiddenRegionBlockSize")).last(), QStringLiteral("64"));
+    EXPECT_EQ(items(control<QComboBox>("cmbHiddenRegionBlurRadius")).first(), QStringLiteral("4"));
+    EXPECT_EQ(items(control<QComboBox>("cmbHiddenRegionBlurRadius")).last(), QStringLiteral("64"));
+    EXPECT_EQ(control<QComboBox>("cmbHiddenRegionBlockSize")->currentText(), QStringLiteral("16"));
+    EXPECT_EQ(control<QComboBox>("cmbHiddenRegionBlurRadius")->currentText(), QStringLiteral("16"));
     {
         // The user types at most two characters into the size field.
         QLineEdit* sizeField = control<QComboBox>("Combo_FontSize")->lineEdit();
@@ -209,6 +217,7 @@ TEST_F(MainWindowTest, CreationButtonsCarryTheirHintsAndTags)
         {"SpBtn_OpenBox", "Open Rectangle", 5}, {"SpBtn_ClosedBox", "Closed Rectangle", 0},
         {"SpBtn_OpenCircle", "Open Circle", 5}, {"SpBtn_ClosedCircle", "Closed Circle", 0},
         {"SpBtn_Text", "Text", 0}, {"SpBtn_Grid", "Grid", 0},
+        {"SpBtn_PixelateRegion", "Pixelated Region", 0}, {"SpBtn_BlurRegion", "Blurred Region", 1},
         {"btnRotateLeft", "Rotate Image Left", 0}, {"btnRotateRight", "Rotate Image Right", 0},
         {"Btn_MoveToFront", "Move the selected object on top of all other objects", 0},
         {"Btn_MoveToBack", "Move the selected object behind all other objects", 0},
@@ -341,6 +350,11 @@ QMap<QString, QString> panelFields(const TImageObject& o)
              {"FHeadingColor", colour(g.FHeadingColor)}};
         break;
     }
+    case okHiddenRegion: {
+        const auto& h = static_cast<const TImageHiddenRegion&>(o);
+        f = {{"FStyle", n(h.FStyle)}, {"FBlockSize", n(h.FBlockSize)}, {"FBlurRadius", n(h.FBlurRadius)}};
+        break;
+    }
     case okBitmap: break;
     }
     return f;
@@ -426,6 +440,9 @@ TEST_F(MainWindowTest, EveryPanelControlWritesItsFieldOfTheSelectedObjectAndRepa
         {"SpBtn_Grid", "cmbRowHeadings", "Numeric", "FHeadingStyleRows", "2"},
         {"SpBtn_Grid", "cmbColumnHeadings", "None", "FHeadingStyleColumns", "0"},
         {"SpBtn_Grid", "clrGridHeadingColor", "Black", "FHeadingColor", colour(clBlack)},
+        {"SpBtn_PixelateRegion", "cmbHiddenRegionStyle", "Blur", "FStyle", "1"},
+        {"SpBtn_PixelateRegion", "cmbHiddenRegionBlockSize", "40", "FBlockSize", "40"},
+        {"SpBtn_BlurRegion", "cmbHiddenRegionBlurRadius", "5", "FBlurRadius", "5"},
     };
     SetNewTextDialogScript([](QString& text, bool&) {
         text = QStringLiteral("Note");

@@ -402,6 +402,8 @@ void recoveryInputs()
     add(new TImageGrid(6, clWhite, 2, 1, 2, clWhite), {0, 0, 64, 48});
     add(new TImageBitmap(&stamp, clWhite, 6, 4), {10, 10, 6, 4});
     add(new TImageBitmap(&stamp, clNone, 12, 8), {20, 10, 12, 8});
+    add(new TImageHiddenRegion(hsPixelate, 16, 16, 20, 20), {8, 8, 20, 20});
+    add(new TImageHiddenRegion(hsBlur, 16, 24, 20, 20), {30, 8, 20, 20});
     write(seeds, QStringLiteral("every-kind.json"), recovery::ToJson(r));
 }
 

@@ -252,6 +252,9 @@ bool Document::SaveImageFile(const QString& path)
     m_needs.finishDerive(); // every saved pixel is the whole-picture derive
     // The objects are merged into the picture whatever the write does: the history starts again.
     const auto restart = m_history.RestartAfter();
+    // Once a region hides part of the picture, no metadata copy of the old picture goes with it.
+    if (m_needs.mergeHides && m_needs.mergeHides())
+        FPhotoMetadata.leaveOutPreviews();
     const QImage picture = m_needs.mergeObjects();
     // The merged picture becomes the working picture at once: merged annotations then
     // survive later adjustments even when the write below fails, and an adjustment

@@ -27,6 +27,7 @@ public:
     struct Needs {
         std::function<void()> finishDerive;       // every pixel of the shown picture derived
         std::function<QImage()> mergeObjects;     // annotations merged into the shown picture, which is returned
+        std::function<bool()> mergeHides;         // a region among them hides part of the picture (optional)
         std::function<void()> showWorkingPicture; // a newly loaded working picture shown as it is
         std::function<void()> adjustmentsSaved;   // the saved picture is the working picture: sliders back to 0
         std::function<void(const QString& name)> showLoaded; // the file's name and size, the image's tab

@@ -106,6 +106,7 @@ void TfrmLumacet_Main::CreateParts()
     Document::Needs needs;
     needs.finishDerive = [this] { FAdjustments->FinishDerivedPicture(); };
     needs.mergeObjects = [this] { return FObjects->MergeObjectsIntoImage(); };
+    needs.mergeHides = [this] { return FObjects->HidesRegions(); };
     needs.showWorkingPicture = [this] { FAdjustments->ShowWorkingPicture(); };
     needs.adjustmentsSaved = [this] { FAdjustments->ResetAfterSave(); };
     needs.showLoaded = [this](const QString& name) { FProperties->ShowLoadedPicture(name, FDocument->workBitmap().size()); };

@@ -460,6 +460,14 @@ void ObjectEditor::RemoveAllLayers()
     FRubberBand = nullptr;
 }
 
+bool ObjectEditor::HidesRegions() const
+{
+    for (int i = 0; i < FImageObjects.Count(); ++i)
+        if (FImageObjects.Items(i)->FKind == okHiddenRegion)
+            return true;
+    return false;
+}
+
 QImage ObjectEditor::MergeObjectsIntoImage()
 {
     // The shown picture is derived whole already: the document finishes the derive first.

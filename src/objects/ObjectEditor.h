@@ -56,6 +56,8 @@ public:
     TImageObject* SelectedObject() const;
     void SelectedDirectionChanged(); // its painter follows the selected object's new direction
 
+    // A hidden region is among the objects.
+    bool HidesRegions() const;
     // Paints the objects into the shown picture and drops them; returns the picture.
     QImage MergeObjectsIntoImage();
     // The shown picture with the objects painted in as a merge paints them, without

@@ -45,6 +45,23 @@ std::optional<QByteArray> encodedWhole(const Exiv2::ExifData& exif, Exiv2::ByteO
     return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
 }
 
+// Every entry that carries a picture: those with data beside them (the offsets of
+// embedded previews) and any value with a JPEG in it (maker notes Exiv2 does not
+// know keep their previews inside).
+void dropPictures(Exiv2::ExifData& exif)
+{
+    static const std::string jpegStart("\xFF\xD8\xFF", 3);
+    for (auto it = exif.begin(); it != exif.end();) {
+        bool picture = it->sizeDataArea() > 0;
+        if (!picture && size_t(it->size()) >= jpegStart.size()) {
+            std::string bytes(it->size(), '\0');
+            it->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::littleEndian);
+            picture = bytes.find(jpegStart) != std::string::npos;
+        }
+        it = picture ? exif.erase(it) : std::next(it);
+    }
+}
+
 } // namespace
 
 int ExifOrientation(const QByteArray& tiff)
@@ -89,7 +106,7 @@ QByteArray ExifThumbnailJpeg(const QByteArray& tiff)
     }
 }
 
-std::optional<QByteArray> UpdatedExif(const QByteArray& tiff, const QImage& picture)
+std::optional<QByteArray> UpdatedExif(const QByteArray& tiff, const QImage& picture, bool withoutPreviews)
 {
     try {
         Exiv2::ExifData read;
@@ -98,6 +115,8 @@ std::optional<QByteArray> UpdatedExif(const QByteArray& tiff, const QImage& pict
             return std::nullopt;
         const bool hadThumbnail = Exiv2::ExifThumbC(read).copy().size_ > 0;
         dropThumbnail(read); // never kept: it shows the picture as it was opened
+        if (withoutPreviews)
+            dropPictures(read);
 
         // The tags the file had, those that describe the pixels updated in place.
         Exiv2::ExifData kept = read;

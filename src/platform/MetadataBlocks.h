@@ -35,7 +35,9 @@ int ExifOrientation(const QByteArray& tiff);
 // segment, the thumbnail and then the added tags are left out, never a tag the
 // file had. Nothing when the block cannot be read or kept whole (an EXIF with the
 // old orientation would turn the picture again).
-std::optional<QByteArray> UpdatedExif(const QByteArray& tiff, const QImage& picture);
+// withoutPreviews also leaves out every other picture the block carries (maker
+// notes' previews, further directories' pictures, any value holding a JPEG).
+std::optional<QByteArray> UpdatedExif(const QByteArray& tiff, const QImage& picture, bool withoutPreviews = false);
 
 // The JPEG thumbnail a TIFF block carries; empty when it has none or cannot be read.
 QByteArray ExifThumbnailJpeg(const QByteArray& tiff);
@@ -56,6 +58,11 @@ QByteArray JoinedExtendedXmp(const QList<QByteArray>& segments, const QByteArray
 // the extended XMP the main packet named, whose old segments then go). The
 // extensions given are kept as they are whenever the main packet fits alone.
 std::optional<XmpSegments> FittedXmp(const Exiv2::XmpData& xmp, const QList<QByteArray>& extensions);
+
+// xmp with the extended XMP it names folded in and its thumbnails (xmp:Thumbnails,
+// pictures of the picture as it was opened) left out; extended segments that
+// cannot be read go with them.
+Exiv2::XmpData XmpWithoutPreviews(Exiv2::XmpData xmp, const QList<QByteArray>& extensions);
 
 // ---- Photoshop resources (PhotoshopBlock.cpp) --------------------------------------
 

@@ -125,13 +125,17 @@ void writeDensity(QByteArray& jpeg, const PhotoMetadata::Density& d)
 // The XMP packet for the saved picture: as read when it has no orientation or
 // size fields, rewritten when it has; nothing when it cannot be read.
 std::optional<XmpSegments> updatedXmp(const QByteArray& packet, const QList<QByteArray>& extensions,
-                                      const QImage& picture)
+                                      const QImage& picture, bool withoutPreviews)
 {
     try {
         Exiv2::XmpData xmp;
         if (Exiv2::XmpParser::decode(xmp, packet.toStdString()) != 0)
             return std::nullopt;
         bool changed = false;
+        if (withoutPreviews) {
+            xmp = XmpWithoutPreviews(std::move(xmp), extensions);
+            changed = true;
+        }
         const auto set = [&](const char* key, long value) {
             const auto it = xmp.findKey(Exiv2::XmpKey(key));
             if (it != xmp.end()) {
@@ -146,7 +150,7 @@ std::optional<XmpSegments> updatedXmp(const QByteArray& packet, const QList<QByt
         set("Xmp.exif.PixelYDimension", picture.height());
         if (!changed)
             return XmpSegments{packet, extensions};
-        return FittedXmp(xmp, extensions);
+        return FittedXmp(xmp, withoutPreviews ? QList<QByteArray>() : extensions);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -282,12 +286,13 @@ QByteArray PhotoMetadata::writeInto(QByteArray jpeg, const QImage& picture) cons
 
     QByteArray segments;
     if (!m_exif.isEmpty())
-        if (const std::optional<QByteArray> exif = UpdatedExif(m_exif, picture))
+        if (const std::optional<QByteArray> exif = UpdatedExif(m_exif, picture, m_withoutPreviews))
             appendSegment(segments, JPEG_APP0 + 1, QByteArray(ExifName, sizeof ExifName), *exif);
-    // Extended XMP read with a packet that cannot be read is kept as it was.
-    QList<QByteArray> xmpExtensions = m_xmpExtensions;
+    // Extended XMP read with a packet that cannot be read is kept as it was, unless
+    // no picture of the old one may go with the new.
+    QList<QByteArray> xmpExtensions = m_withoutPreviews ? QList<QByteArray>() : m_xmpExtensions;
     if (!m_xmp.isEmpty())
-        if (const std::optional<XmpSegments> xmp = updatedXmp(m_xmp, m_xmpExtensions, picture)) {
+        if (const std::optional<XmpSegments> xmp = updatedXmp(m_xmp, m_xmpExtensions, picture, m_withoutPreviews)) {
             appendSegment(segments, JPEG_APP0 + 1, QByteArray(XmpName, sizeof XmpName), xmp->packet);
             xmpExtensions = xmp->extensions;
         }

@@ -50,6 +50,13 @@ public:
     // preview) and comments: every segment byte for byte as read.
     QByteArray writeInto(QByteArray jpeg, const QImage& picture) const;
 
+    // From now on every save leaves out every picture of the opened one that the
+    // metadata carries beyond the EXIF thumbnail (which is made from the saved
+    // picture): embedded previews and XMP thumbnails. Once part of the picture is
+    // hidden, no copy of what was there may go into the file.
+    void leaveOutPreviews() { m_withoutPreviews = true; }
+    bool leavesOutPreviews() const { return m_withoutPreviews; }
+
     bool operator==(const PhotoMetadata&) const = default;
 
 private:
@@ -61,6 +68,7 @@ private:
     QList<QByteArray> m_comments;      // COM segments
     std::optional<Density> m_density;  // of the JFIF header
     int m_orientation = 0;
+    bool m_withoutPreviews = false;
 };
 
 // A JPEG thumbnail of picture that fits in 160 x 120 pixels, for the EXIF block.

@@ -183,3 +183,28 @@ std::optional<XmpSegments> FittedXmp(const Exiv2::XmpData& xmp, const QList<QByt
 }
 
 } // namespace metadata
+
+namespace metadata {
+
+Exiv2::XmpData XmpWithoutPreviews(Exiv2::XmpData xmp, const QList<QByteArray>& extensions)
+{
+    if (const auto note = xmp.findKey(Exiv2::XmpKey(ExtendedNote)); note != xmp.end()) {
+        const QByteArray guid = QByteArray::fromStdString(note->toString());
+        xmp.erase(note);
+        Exiv2::XmpData extended;
+        const QByteArray joined = JoinedExtendedXmp(extensions, guid);
+        if (!joined.isEmpty() && Exiv2::XmpParser::decode(extended, joined.toStdString()) == 0) {
+            std::map<std::string, bool> inMain;
+            for (const Exiv2::Xmpdatum& d : xmp)
+                inMain[topLevelOf(d)] = true;
+            for (const Exiv2::Xmpdatum& d : extended)
+                if (!inMain.count(topLevelOf(d)))
+                    xmp.add(d);
+        }
+    }
+    for (auto it = xmp.begin(); it != xmp.end();)
+        it = topLevelOf(*it) == "Xmp.xmp.Thumbnails" ? xmp.erase(it) : std::next(it);
+    return xmp;
+}
+
+} // namespace metadata

@@ -43,6 +43,8 @@ Record everyKind()
     add(new TImageBitmap(&stamp, clWhite, 100, 0), {270, 190, 100, 100});
     add(new TImageBitmap(&stamp, clNone, 30, 20), {0, 0, 30, 20});
     add(new TImageBitmap(&translucent, clWhite, 8, 6), {1, 2, 8, 6});
+    add(new TImageHiddenRegion(hsPixelate, 24, 9, 80, 60), {15, 25, 80, 60});
+    add(new TImageHiddenRegion(hsBlur, 64, 40, 0, 0), {100, 90, 30, 20});
     return r;
 }
 
@@ -122,6 +124,9 @@ TEST(RecoveryRecord, DamagedFutureAndHostileRecordsAreRefused)
         {"a colour as text", withObject(2, "fillColor", "red"), "\"fillColor\""},
         {"a picture that is not there", withObject(6, "picture", 7), "\"picture\""},
         {"an unknown kind", withObject(0, "kind", "hologram"), "kind"},
+        {"a region of an unknown style", withObject(9, "style", "smear"), "style"},
+        {"a block too small to hide", withObject(9, "blockSize", 2), "\"blockSize\""},
+        {"a blur beyond its end", withObject(10, "blurRadius", 65), "\"blurRadius\""},
         {"a rectangle far outside", withObject(0, "rect", QJsonArray{1e300, 0, 10, 10}), "rectangle"},
         {"a rectangle of three", withObject(0, "rect", QJsonArray{0, 0, 10}), "rectangle"},
         {"a negative width of rectangle", withObject(0, "rect", QJsonArray{0, 0, -10, 10}), "rectangle"},

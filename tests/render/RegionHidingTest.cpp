@@ -123,3 +123,35 @@ TEST(RegionHiding, NothingHappensOutsideThePictureOrWithoutStrength)
     BlurRegion(picture, QRect(0, 0, 40, 30), 0);
     EXPECT_TRUE(testpics::samePixels(picture, original));
 }
+
+TEST(RegionHiding, AZoomedPictureIsPixelatedInTheBlocksOfThePicturesGrid)
+{
+    // Enlarged n times (each picture pixel n x n screen pixels, the picture's origin
+    // anywhere), the screen's blocks are the picture's blocks enlarged.
+    const QImage original = testpics::gradient(90, 70);
+    for (const int n : {2, 4}) {
+        for (const QPoint origin : {QPoint(0, 0), QPoint(-37, -11)}) {
+            SCOPED_TRACE(testing::Message() << n << " times, origin " << origin.x() << "," << origin.y());
+            const QRect region(13, 9, 50, 41);
+            QImage picture = original;
+            PixelateRegion(picture, region, 16);
+            const QPoint at = origin + QPoint(37, 11); // where the picture's (0, 0) lies on the screen
+            QImage screen(original.width() * n + 60, original.height() * n + 40, QImage::Format_RGB32);
+            screen.fill(0xFF000000);
+            for (int y = 0; y < original.height() * n; ++y)
+                for (int x = 0; x < original.width() * n; ++x)
+                    if (screen.rect().contains(at + QPoint(x, y)))
+                        screen.setPixel(at + QPoint(x, y), original.pixel(x / n, y / n));
+            const QImage bare = screen;
+            PixelateRegion(screen, QRect(at + region.topLeft() * n, region.size() * n), 16.0 * n, QPointF(at));
+            for (int y = 0; y < original.height() * n; ++y)
+                for (int x = 0; x < original.width() * n; ++x) {
+                    const QPoint s = at + QPoint(x, y);
+                    if (!screen.rect().contains(s))
+                        continue;
+                    ASSERT_EQ(screen.pixel(s), picture.pixel(x / n, y / n)) << x << "," << y;
+                }
+            EXPECT_FALSE(testpics::samePixels(screen, bare));
+        }
+    }
+}

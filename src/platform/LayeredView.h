@@ -277,6 +277,9 @@ public:
         return QRectF(controlToBitmap(shown.topLeft()), controlToBitmap(shown.bottomRight())).toAlignedRect() &
                clientRect();
     }
+    // The part of the widget a repaint of exposed paints: exposed grown by what layers
+    // need beneath them (as pictureAreaToPaint), within the widget.
+    QRect screenAreaToPaint(const QRect& exposed) const;
     // The picture pixels to paint so that every layer paints its part of pictureArea
     // whole: pictureArea grown by what layers that read beneath them need.
     QRect pictureAreaToPaint(const QRect& pictureArea) const;
@@ -336,7 +339,6 @@ private:
     void finishPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPointF picturePoint);
     void hover(QPointF picturePoint);
     QImage& screenBuffer(QSize size);
-    QRect screenAreaToPaint(const QRect& exposed) const; // exposed grown by what layers need beneath them
 
     QImage m_bitmap;
     double m_scale = 1;

@@ -1,5 +1,6 @@
 #include "zoom/ReducedPicture.h"
 
+#include "adjust/DeriveKernels.h"
 #include "adjust/ParallelBands.h"
 #include "zoom/AreaAverage.h"
 #include "zoom/ZoomSteps.h"
@@ -13,6 +14,10 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LUMACET_AVX2_REDUCTION 1
 #endif
 
 namespace zoom {
@@ -45,17 +50,14 @@ namespace {
 // twice as fast as without).
 constexpr int FetchAhead = 1024; // bytes
 
-void SumRows(const QImage& picture, int y0, int y1, uint64_t* sums)
+// Columns [x, width) of rows [y0, y1); bits is the first of those rows.
+void SumRows(const uchar* bits, qsizetype stride, int x, int width, int y0, int y1, uint64_t* sums)
 {
-    const int width = picture.width();
-    const uchar* top = picture.constScanLine(y0);
-    const qsizetype stride = picture.bytesPerLine();
-    int x = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     for (; x + 8 <= width; x += 8) {
         __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
-        const uchar* p = top + 4 * qsizetype(x);
+        const uchar* p = bits + 4 * qsizetype(x);
         for (int y = y0; y < y1; ++y, p += stride) {
             __builtin_prefetch(p + FetchAhead);
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -74,13 +76,59 @@ void SumRows(const QImage& picture, int y0, int y1, uint64_t* sums)
 #endif
     for (; x < width; ++x) {
         uint64_t s = 0;
-        const uchar* p = top + 4 * qsizetype(x);
+        const uchar* p = bits + 4 * qsizetype(x);
         for (int y = y0; y < y1; ++y, p += stride) {
             const uint32_t v = *reinterpret_cast<const uint32_t*>(p);
             s += uint64_t(v & 0xFF) | uint64_t((v >> 8) & 0xFF) << 16 | uint64_t((v >> 16) & 0xFF) << 32;
         }
         sums[x] = s;
     }
+}
+
+#ifdef LUMACET_AVX2_REDUCTION
+// Sixteen columns at a time, each four bytes widened as they are loaded: about
+// half the time of the loop above on this machine.
+__attribute__((target("avx2"))) void SumRowsAvx2(const uchar* bits, qsizetype stride, int width, int y0, int y1,
+                                                 uint64_t* sums)
+{
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
+        const uchar* p = bits + 4 * qsizetype(x);
+        for (int y = y0; y < y1; ++y, p += stride) {
+            __builtin_prefetch(p + FetchAhead);
+            s0 = _mm256_add_epi16(s0, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+            s1 = _mm256_add_epi16(s1, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))));
+            s2 = _mm256_add_epi16(s2, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))));
+            s3 = _mm256_add_epi16(s3, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48))));
+        }
+        auto* out = reinterpret_cast<__m256i*>(sums + x);
+        _mm256_storeu_si256(out, s0);
+        _mm256_storeu_si256(out + 1, s1);
+        _mm256_storeu_si256(out + 2, s2);
+        _mm256_storeu_si256(out + 3, s3);
+    }
+    // The compiler leaves the vector registers' upper halves in use here, and
+    // the averaging that follows, in 128-bit instructions, then ran at a third
+    // of its speed.
+    _mm256_zeroupper();
+    SumRows(bits, stride, x, width, y0, y1, sums);
+}
+#endif
+
+// The AVX2 loop wherever the derive's kernel has AVX2 (it is chosen by the
+// processor; tests that force the portable kernel run the other loop).
+void SumRows(const QImage& picture, int y0, int y1, uint64_t* sums)
+{
+    const uchar* bits = picture.constScanLine(y0);
+    const qsizetype stride = picture.bytesPerLine();
+#ifdef LUMACET_AVX2_REDUCTION
+    if (adjust::ActiveKernel() != adjust::DeriveKernel::Portable) {
+        SumRowsAvx2(bits, stride, picture.width(), y0, y1, sums);
+        return;
+    }
+#endif
+    SumRows(bits, stride, 0, picture.width(), y0, y1, sums);
 }
 
 } // namespace

@@ -50,12 +50,37 @@ namespace {
 // twice as fast as without).
 constexpr int FetchAhead = 1024; // bytes
 
+// The averages of the reduced row before, still to be made from its column sums.
+// They are made a few at a time while the rows of the next one are read, every
+// TurnColumns columns: the reading mostly waits for memory, and the averaging
+// fills that wait instead of following it.
+constexpr int TurnColumns = 128;
+
+struct Backlog {
+    const uint64_t* sums = nullptr;
+    const int* columns = nullptr;
+    const AreaDivisor* divisors = nullptr;
+    QRgb* out = nullptr;
+    int rowSpan = 0, next = 0, end = 0, perTurn = 0;
+    bool packed = false;
+
+    void work(int count); // the next count of them, at most
+    bool pending() const { return next < end; }
+    void turn()
+    {
+        if (pending())
+            work(perTurn);
+    }
+};
+
 // Columns [x, width) of rows [y0, y1); bits is the first of those rows.
-void SumRows(const uchar* bits, qsizetype stride, int x, int width, int y0, int y1, uint64_t* sums)
+void SumRows(const uchar* bits, qsizetype stride, int x, int width, int y0, int y1, uint64_t* sums, Backlog& backlog)
 {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     for (; x + 8 <= width; x += 8) {
+        if (x % TurnColumns == 0)
+            backlog.turn();
         __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
         const uchar* p = bits + 4 * qsizetype(x);
         for (int y = y0; y < y1; ++y, p += stride) {
@@ -87,12 +112,16 @@ void SumRows(const uchar* bits, qsizetype stride, int x, int width, int y0, int 
 
 #ifdef LUMACET_AVX2_REDUCTION
 // Sixteen columns at a time, each four bytes widened as they are loaded: about
-// half the time of the loop above on this machine.
+// two thirds of the time of the loop above on this machine.
 __attribute__((target("avx2"))) void SumRowsAvx2(const uchar* bits, qsizetype stride, int width, int y0, int y1,
-                                                 uint64_t* sums)
+                                                 uint64_t* sums, Backlog& backlog)
 {
     int x = 0;
     for (; x + 16 <= width; x += 16) {
+        if (x % TurnColumns == 0 && backlog.pending()) {
+            _mm256_zeroupper(); // the averaging is in 128-bit instructions
+            backlog.work(backlog.perTurn);
+        }
         __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
         const uchar* p = bits + 4 * qsizetype(x);
         for (int y = y0; y < y1; ++y, p += stride) {
@@ -112,50 +141,25 @@ __attribute__((target("avx2"))) void SumRowsAvx2(const uchar* bits, qsizetype st
     // the averaging that follows, in 128-bit instructions, then ran at a third
     // of its speed.
     _mm256_zeroupper();
-    SumRows(bits, stride, x, width, y0, y1, sums);
+    SumRows(bits, stride, x, width, y0, y1, sums, backlog);
 }
 #endif
 
-#ifdef LUMACET_AVX2_REDUCTION
-// The same with AVX-512: a cache line of each row in two loads. About a tenth
-// less time than AVX2 on this machine.
-__attribute__((target("avx512f,avx512bw"))) void SumRowsAvx512(const uchar* bits, qsizetype stride, int width, int y0,
-                                                               int y1, uint64_t* sums)
-{
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        __m512i s0 = _mm512_setzero_si512(), s1 = s0;
-        const uchar* p = bits + 4 * qsizetype(x);
-        for (int y = y0; y < y1; ++y, p += stride) {
-            __builtin_prefetch(p + FetchAhead);
-            s0 = _mm512_add_epi16(s0, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))));
-            s1 = _mm512_add_epi16(s1, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))));
-        }
-        _mm512_storeu_si512(sums + x, s0);
-        _mm512_storeu_si512(sums + x + 8, s1);
-    }
-    _mm256_zeroupper(); // as above
-    SumRows(bits, stride, x, width, y0, y1, sums);
-}
-#endif
-
-// The AVX-512 loop with the VBMI kernel, the AVX2 loop with the AVX2 kernel (the
-// kernel is chosen by the processor; tests force each, and so run each loop).
-void SumRows(const QImage& picture, int y0, int y1, uint64_t* sums)
+// The AVX2 loop wherever the derive's kernel has AVX2 (the kernel is chosen by
+// the processor; tests force each, and so run each loop). A loop of AVX-512
+// loads, a cache line of a row in two, came out about a tenth slower than it
+// once the averaging was done between the reads.
+void SumRows(const QImage& picture, int y0, int y1, uint64_t* sums, Backlog& backlog)
 {
     const uchar* bits = picture.constScanLine(y0);
     const qsizetype stride = picture.bytesPerLine();
 #ifdef LUMACET_AVX2_REDUCTION
-    if (adjust::ActiveKernel() == adjust::DeriveKernel::Vbmi) {
-        SumRowsAvx512(bits, stride, picture.width(), y0, y1, sums);
-        return;
-    }
-    if (adjust::ActiveKernel() == adjust::DeriveKernel::Avx2) {
-        SumRowsAvx2(bits, stride, picture.width(), y0, y1, sums);
+    if (adjust::ActiveKernel() != adjust::DeriveKernel::Portable) {
+        SumRowsAvx2(bits, stride, picture.width(), y0, y1, sums, backlog);
         return;
     }
 #endif
-    SumRows(bits, stride, 0, picture.width(), y0, y1, sums);
+    SumRows(bits, stride, 0, picture.width(), y0, y1, sums, backlog);
 }
 
 } // namespace
@@ -180,17 +184,16 @@ inline uint64_t SpanSum(const uint64_t* sums, int first, int end)
 // Columns next: each reduced pixel adds the column sums it covers. While no
 // reduced pixel covers more than 257 picture pixels, no channel's sum leaves
 // its 16 bits and the four are added as one word; two reduced pixels are then
-// divided at once, in single precision (AreaAverage.h).
+// divided at once, in single precision (AreaAverage.h). Reduced pixels [x, end).
 template <bool Packed>
-void AverageColumns(const uint64_t* sums, const int* columns, int width, int rowSpan, const AreaDivisor* divisors,
+void AverageColumns(const uint64_t* sums, const int* columns, int x, int end, int rowSpan, const AreaDivisor* divisors,
                     QRgb* out)
 {
-    int x = 0;
 #ifdef __SSE2__
     if constexpr (Packed) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-        for (; x + 2 <= width; x += 2) {
+        for (; x + 2 <= end; x += 2) {
             const int x0 = columns[x], x1 = columns[x + 1], x2 = columns[x + 2];
             const AreaDivisor& d0 = divisors[(x1 - x0) * rowSpan];
             const AreaDivisor& d1 = divisors[(x2 - x1) * rowSpan];
@@ -204,7 +207,7 @@ void AverageColumns(const uint64_t* sums, const int* columns, int width, int row
         }
     }
 #endif
-    for (; x < width; ++x) {
+    for (; x < end; ++x) {
         const int x0 = columns[x], x1 = columns[x + 1];
         uint32_t r = 0, g = 0, b = 0;
         if constexpr (Packed) {
@@ -222,6 +225,16 @@ void AverageColumns(const uint64_t* sums, const int* columns, int width, int row
         const AreaDivisor& d = divisors[(x1 - x0) * rowSpan];
         out[x] = 0xFF000000u | RoundedAverage(r, d) << 16 | RoundedAverage(g, d) << 8 | RoundedAverage(b, d);
     }
+}
+
+void Backlog::work(int count)
+{
+    const int stop = std::min(end, next + count);
+    if (packed)
+        AverageColumns<true>(sums, columns, next, stop, rowSpan, divisors, out);
+    else
+        AverageColumns<false>(sums, columns, next, stop, rowSpan, divisors, out);
+    next = stop;
 }
 
 } // namespace
@@ -248,17 +261,29 @@ int LongestSpan(const std::vector<int>& first)
 // Rows [firstRow, endRow) of the reduced picture.
 void Reduce(Reduction& r, int firstRow, int endRow)
 {
-    std::vector<uint64_t> sums(size_t(r.picture.width()));
-    const int width = r.reduced.width();
+    const int width = r.picture.width();
+    // The column sums of the row being read and of the row before, whose
+    // averages are made meanwhile.
+    std::vector<uint64_t> sums(2 * size_t(width));
+    uint64_t* reading = sums.data();
+    Backlog backlog;
+    backlog.columns = r.columns.data();
+    backlog.divisors = r.divisors.data();
+    backlog.packed = r.packed;
+    const int turns = (width + TurnColumns - 1) / TurnColumns;
+    backlog.perTurn = (r.reduced.width() + turns - 1) / turns;
     for (int y = firstRow; y < endRow; ++y) {
         const int y0 = r.rows[size_t(y)], y1 = r.rows[size_t(y) + 1];
-        SumRows(r.picture, y0, y1, sums.data());
-        auto* out = reinterpret_cast<QRgb*>(r.reduced.scanLine(y));
-        if (r.packed)
-            AverageColumns<true>(sums.data(), r.columns.data(), width, y1 - y0, r.divisors.data(), out);
-        else
-            AverageColumns<false>(sums.data(), r.columns.data(), width, y1 - y0, r.divisors.data(), out);
+        SumRows(r.picture, y0, y1, reading, backlog);
+        backlog.work(backlog.end - backlog.next); // what the turns left
+        backlog.sums = reading;
+        backlog.out = reinterpret_cast<QRgb*>(r.reduced.scanLine(y));
+        backlog.rowSpan = y1 - y0;
+        backlog.next = 0;
+        backlog.end = r.reduced.width();
+        reading = reading == sums.data() ? sums.data() + width : sums.data();
     }
+    backlog.work(backlog.end - backlog.next);
 }
 
 // None when there is nothing to reduce or no memory for the result.

@@ -1,10 +1,12 @@
 // The adjustment subsystem against a plain copy of the same buffer, on a
 // 24-megapixel (6000 x 4000) 32-bit picture. Read the results as ratios:
 // DeriveAdjustedPicture (which reuses its output) should cost at most two
-// BM_PlainCopy with every kernel; a quarter turn, which must make a new picture, at most three
+// plain copies with every kernel (BM_DeriveAdjusted/<kernel> times one in every
+// iteration and states ratio_derive_to_copy); a quarter turn, which must make a new picture, at most three
 // BM_CopyIntoNewBuffer (a plain copy into a new picture made the same way). The ...OneCore variants keep the work in one thread:
 // on a machine whose other cores are busy they show the cost per core, which
 // the plain copy (one thread too) is then fairly compared with.
+#include "BenchClock.h"
 #include "BenchPictures.h"
 #include "adjust/ColorAdjustment.h"
 #include "adjust/DeriveKernels.h"
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -49,7 +52,7 @@ void BM_PlainCopy(benchmark::State& state)
     }
     SetBytes(state, work);
 }
-BENCHMARK(BM_PlainCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopy)->ComputeStatistics("min", minimumOf)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same copy into a new buffer each time, made as RotatePicture makes its
 // own: what any operation that must build a new picture pays at least. The
@@ -70,7 +73,7 @@ BENCHMARK(BM_CopyIntoNewBuffer)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A copy as QImage::copy makes it, with ordinary pages: shows why new pictures
 // are made with NewPicture (on virtual machines fresh 4 KiB pages are costly).
-// Targets: BM_DeriveAdjusted <= 2 x BM_PlainCopy; BM_RotateQuarter <= 3 x BM_CopyIntoNewBuffer.
+// Targets: BM_DeriveAdjusted ratio_derive_to_copy <= 2; BM_RotateQuarter <= 3 x BM_CopyIntoNewBuffer.
 void BM_PictureCopy(benchmark::State& state)
 {
     const QImage& work = WorkingPicture();
@@ -85,7 +88,10 @@ BENCHMARK(BM_PictureCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One whole-picture derive: all three values away from 0, the output buffer
 // reused, with the kernel of the argument forced (skipped where the processor
-// lacks it). Target: each at most 2 x BM_PlainCopy.
+// lacks it). Every iteration also copies the picture as BM_PlainCopy does, just
+// before the derive, so that both meet the same machine; the time shown is the
+// derive's (wall clock, as it spreads over the cores), and ratio_derive_to_copy
+// states the target: at most 2 with every kernel.
 void DeriveWithKernel(benchmark::State& state, int saturation)
 {
     const auto kernel = adjust::DeriveKernel(state.range(0));
@@ -93,17 +99,31 @@ void DeriveWithKernel(benchmark::State& state, int saturation)
         state.SkipWithError("kernel not available on this processor");
         return;
     }
-    state.SetLabel(adjust::KernelName(kernel));
     const QImage& work = WorkingPicture();
+    QImage target(work.size(), work.format());
+    const size_t bytes = size_t(work.sizeInBytes());
+    std::memset(target.bits(), 0, bytes);
     QImage shown;
     DeriveAdjustedPicture(work, shown, 30, 20, saturation);
+    PairedTimes times;
     for (auto _ : state) {
+        const double t0 = wallSeconds();
+        std::memcpy(target.bits(), work.constBits(), bytes);
+        benchmark::DoNotOptimize(target.constBits());
+        benchmark::ClobberMemory();
+        const double t1 = wallSeconds();
         DeriveAdjustedPicture(work, shown, 30, 20, saturation);
         benchmark::DoNotOptimize(shown.constBits());
         benchmark::ClobberMemory();
+        const double t2 = wallSeconds();
+        times.baseline += t1 - t0;
+        times.subject += t2 - t1;
+        state.SetIterationTime(t2 - t1);
     }
     adjust::RestoreBestKernel();
     SetBytes(state, work);
+    times.report(state, "ms", 1e3, "copy", "derive", 2);
+    state.SetLabel(std::string(adjust::KernelName(kernel)) + ", target: ratio_derive_to_copy <= 2");
 }
 
 void BM_DeriveAdjusted(benchmark::State& state)
@@ -122,8 +142,8 @@ void KernelArguments(benchmark::internal::Benchmark* b)
     for (adjust::DeriveKernel kernel : adjust::AllDeriveKernels)
         b->Arg(int(kernel));
 }
-BENCHMARK(BM_DeriveAdjusted)->Apply(KernelArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeriveAdjustedNoSaturation)->Apply(KernelArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeriveAdjusted)->Apply(KernelArguments)->ComputeStatistics("min", minimumOf)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeriveAdjustedNoSaturation)->Apply(KernelArguments)->ComputeStatistics("min", minimumOf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A quarter turn to the left: a new buffer each time, the old one released.
 void BM_RotateQuarter(benchmark::State& state)
@@ -146,7 +166,7 @@ void OneCore(benchmark::State& state)
     Benchmark(state);
     adjust::LimitBands(0);
 }
-BENCHMARK(OneCore<BM_DeriveAdjusted>)->Name("BM_DeriveAdjustedOneCore")->Apply(KernelArguments)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OneCore<BM_DeriveAdjusted>)->Name("BM_DeriveAdjustedOneCore")->Apply(KernelArguments)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OneCore<BM_RotateQuarter>)->Name("BM_RotateQuarterOneCore")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The 24-bit reference path (copy, 24-bit conversion, adjustment) on the same picture, for comparison.

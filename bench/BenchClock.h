@@ -25,6 +25,13 @@ inline double medianOf(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// The least of the repetitions, beside the median of --benchmark_repetitions:
+// on a shared machine the least is the run that met the fewest other jobs.
+inline double minimumOf(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
 // Wall time, for work spread over the cores.
 inline double wallSeconds()
 {

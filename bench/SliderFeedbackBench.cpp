@@ -162,6 +162,7 @@ void BM_WholeDerive(benchmark::State& state)
     state.SetLabel(adjust::KernelName(kernel));
 }
 BENCHMARK(BM_WholeDerive)
+    ->ComputeStatistics("min", minimumOf)
     ->Arg(int(adjust::DeriveKernel::Portable))
     ->Arg(int(adjust::DeriveKernel::Avx2))
     ->Arg(int(adjust::DeriveKernel::Vbmi))
@@ -330,6 +331,6 @@ void BM_ReducedCopyAfterReport(benchmark::State& state)
     state.counters["ms_reduced"] = 1e3 * reducedSeconds / n;
     state.counters["ratio_reduced_to_derive"] = reducedSeconds / deriveSeconds;
 }
-BENCHMARK(BM_ReducedCopyAfterReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReducedCopyAfterReport)->ComputeStatistics("min", minimumOf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

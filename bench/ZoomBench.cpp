@@ -122,6 +122,6 @@ void BM_ReduceAfterSlider(benchmark::State& state)
     }
     times.report(state, "ms", 1e3, "derive", "reduce", 1);
 }
-BENCHMARK(BM_ReduceAfterSlider)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReduceAfterSlider)->ComputeStatistics("min", minimumOf)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

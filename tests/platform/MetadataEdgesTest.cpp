@@ -4,6 +4,7 @@
 #include "LibjpegWriter.h"
 #include "PhotoFixtures.h"
 #include "TestPictures.h"
+#include "platform/MetadataBlocks.h"
 #include "platform/PhotoMetadata.h"
 #include "platform/PictureIO.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 
 using namespace photofix;
@@ -438,3 +441,39 @@ TEST(MetadataEdges, JfifPrintResolutionSurvivesTheSave)
 }
 
 } // namespace
+
+TEST(MetadataEdges, OnceARegionIsHiddenNoPictureOfTheOldOneGoesWithTheSave)
+{
+    // A maker note that carries a JPEG preview of the opened picture, as cameras' do,
+    // beside tags that describe nothing of the pixels.
+    const QByteArray preview = PictureIO::encodeJpeg(testpics::gradient(16, 12));
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Camera";
+    exif["Exif.Photo.UserComment"] = "charset=Ascii harbour at dawn";
+    Exiv2::DataValue note(Exiv2::undefined);
+    const QByteArray noteBytes = QByteArray("Maker\0\0\0", 8) + preview;
+    note.read(reinterpret_cast<const Exiv2::byte*>(noteBytes.constData()), long(noteBytes.size()));
+    exif.add(Exiv2::ExifKey("Exif.Photo.MakerNote"), &note);
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    const QByteArray tiff(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+    const QImage saved = testpics::gradient(48, 64);
+
+    const auto keys = [](const std::optional<QByteArray>& block) {
+        std::set<std::string> out;
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(block->constData()), uint32_t(block->size()));
+        for (const Exiv2::Exifdatum& d : data)
+            out.insert(d.key());
+        return out;
+    };
+    metadata::PrepareExiv2();
+    const std::optional<QByteArray> kept = metadata::UpdatedExif(tiff, saved);
+    const std::optional<QByteArray> hidden = metadata::UpdatedExif(tiff, saved, true);
+    ASSERT_TRUE(kept && hidden);
+    EXPECT_TRUE(keys(kept).count("Exif.Photo.MakerNote")) << "without a hidden region every tag stays";
+    EXPECT_FALSE(keys(hidden).count("Exif.Photo.MakerNote"));
+    for (const char* key : {"Exif.Image.Make", "Exif.Photo.UserComment", "Exif.Image.Orientation"})
+        EXPECT_TRUE(keys(hidden).count(key)) << key;
+    EXPECT_FALSE(hidden->contains(preview.left(64)));
+}

@@ -69,6 +69,28 @@ bool namesGuid(const QByteArray& segment, const QByteArray& guid)
     return segment.size() >= ExtensionHeader && segment.mid(qsizetype(sizeof XmpExtensionName), GuidSize) == guid;
 }
 
+// Takes the note of extended XMP out of main and, when the extended XMP it names
+// can be read, adds its properties that main lacks; returns the GUID folded in.
+std::optional<QByteArray> foldExtended(Exiv2::XmpData& main, const QList<QByteArray>& extensions)
+{
+    const auto note = main.findKey(Exiv2::XmpKey(ExtendedNote));
+    if (note == main.end())
+        return std::nullopt;
+    const QByteArray guid = QByteArray::fromStdString(note->toString());
+    main.erase(note);
+    Exiv2::XmpData extended;
+    const QByteArray joined = JoinedExtendedXmp(extensions, guid);
+    if (joined.isEmpty() || Exiv2::XmpParser::decode(extended, joined.toStdString()) != 0)
+        return std::nullopt;
+    std::map<std::string, bool> inMain;
+    for (const Exiv2::Xmpdatum& d : main)
+        inMain[topLevelOf(d)] = true;
+    for (const Exiv2::Xmpdatum& d : extended)
+        if (!inMain.count(topLevelOf(d)))
+            main.add(d);
+    return guid;
+}
+
 } // namespace
 
 QByteArray JoinedExtendedXmp(const QList<QByteArray>& segments, const QByteArray& guid)
@@ -112,21 +134,8 @@ std::optional<XmpSegments> FittedXmp(const Exiv2::XmpData& xmp, const QList<QByt
     // All of it, with the extended XMP the packet already named, to be split anew.
     Exiv2::XmpData main = xmp;
     QList<QByteArray> kept = extensions;
-    if (const auto note = main.findKey(Exiv2::XmpKey(ExtendedNote)); note != main.end()) {
-        const QByteArray guid = QByteArray::fromStdString(note->toString());
-        main.erase(note);
-        Exiv2::XmpData before;
-        const QByteArray joined = JoinedExtendedXmp(extensions, guid);
-        if (!joined.isEmpty() && Exiv2::XmpParser::decode(before, joined.toStdString()) == 0) {
-            std::map<std::string, bool> inMain;
-            for (const Exiv2::Xmpdatum& d : main)
-                inMain[topLevelOf(d)] = true;
-            for (const Exiv2::Xmpdatum& d : before)
-                if (!inMain.count(topLevelOf(d)))
-                    main.add(d);
-            kept.removeIf([&](const QByteArray& s) { return namesGuid(s, guid); }); // written anew below
-        }
-    }
+    if (const std::optional<QByteArray> guid = foldExtended(main, extensions))
+        kept.removeIf([&](const QByteArray& s) { return namesGuid(s, *guid); }); // written anew below
 
     // Estimated bytes of each top-level property, largest first.
     std::map<std::string, qsizetype> sizes;
@@ -182,26 +191,9 @@ std::optional<XmpSegments> FittedXmp(const Exiv2::XmpData& xmp, const QList<QByt
     return XmpSegments{QByteArray::fromStdString(*packet), kept};
 }
 
-} // namespace metadata
-
-namespace metadata {
-
 Exiv2::XmpData XmpWithoutPreviews(Exiv2::XmpData xmp, const QList<QByteArray>& extensions)
 {
-    if (const auto note = xmp.findKey(Exiv2::XmpKey(ExtendedNote)); note != xmp.end()) {
-        const QByteArray guid = QByteArray::fromStdString(note->toString());
-        xmp.erase(note);
-        Exiv2::XmpData extended;
-        const QByteArray joined = JoinedExtendedXmp(extensions, guid);
-        if (!joined.isEmpty() && Exiv2::XmpParser::decode(extended, joined.toStdString()) == 0) {
-            std::map<std::string, bool> inMain;
-            for (const Exiv2::Xmpdatum& d : xmp)
-                inMain[topLevelOf(d)] = true;
-            for (const Exiv2::Xmpdatum& d : extended)
-                if (!inMain.count(topLevelOf(d)))
-                    xmp.add(d);
-        }
-    }
+    foldExtended(xmp, extensions);
     for (auto it = xmp.begin(); it != xmp.end();)
         it = topLevelOf(*it) == "Xmp.xmp.Thumbnails" ? xmp.erase(it) : std::next(it);
     return xmp;

@@ -389,7 +389,7 @@ void recoveryInputs()
     r.made = QDateTime(QDate(2026, 12, 13), QTime(8, 0), Qt::UTC);
     r.sliders = {10, -20, 30};
     write(seeds, QStringLiteral("empty.json"), recovery::ToJson(r));
-    r.steps = {recovery::PictureStep::TurnLeft, recovery::PictureStep::Crop, recovery::PictureStep::TurnRight};
+    r.steps = {PictureStep::TurnLeft, PictureStep::Crop, PictureStep::TurnRight};
     QImage stamp(6, 4, QImage::Format_ARGB32);
     stamp.fill(0x80C02040);
     const auto add = [&](TImageObject* o, QRectF at) { r.items.push_back({std::shared_ptr<const TImageObject>(o), at}); };

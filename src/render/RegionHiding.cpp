@@ -1,5 +1,7 @@
 #include "render/RegionHiding.h"
 
+#include "adjust/DeriveKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -58,11 +60,9 @@ LUMACET_REGION_AVX2 inline void storeMeans16(uint8_t* p, __m256i sums, const Box
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
+// The AVX2 loops wherever the derive's kernel has AVX2 (chosen by the processor;
+// tests force each kernel, and so run each loop).
+bool HasAvx2() { return adjust::ActiveKernel() != adjust::DeriveKernel::Portable; }
 
 // The first byte from begin that the scalar tail must do: the vector part of a
 // narrow box pass.
@@ -166,14 +166,12 @@ void rowPass(const uint8_t* in, uint8_t* out, int n, int h, BoxMean mean)
 {
     const int end = n * 4;
     if (h <= 4) {
-        // Narrow boxes, as the screen's at small scales: every byte summed straight,
-        // many bytes at a time.
-        switch (h) {
-        case 1: narrowSums<1>(in, out, 0, end, mean); break;
-        case 2: narrowSums<2>(in, out, 0, end, mean); break;
-        case 3: narrowSums<3>(in, out, 0, end, mean); break;
-        default: narrowSums<4>(in, out, 0, end, mean); break;
-        }
+        // Narrow boxes (narrower ones run as one kernel, BlurNarrow): every byte
+        // summed straight, many bytes at a time.
+        if (h == 3)
+            narrowSums<3>(in, out, 0, end, mean);
+        else
+            narrowSums<4>(in, out, 0, end, mean);
         return;
     }
     uint16_t sum[4] = {0, 0, 0, 0};

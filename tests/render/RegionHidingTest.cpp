@@ -2,12 +2,14 @@
 // its whole block; a blur that flattens fine detail; nothing outside the region
 // touched.
 #include "TestPictures.h"
+#include "adjust/DeriveKernels.h"
 #include "render/RegionHiding.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -154,4 +156,45 @@ TEST(RegionHiding, AZoomedPictureIsPixelatedInTheBlocksOfThePicturesGrid)
             EXPECT_FALSE(testpics::samePixels(screen, bare));
         }
     }
+}
+
+TEST(RegionHiding, EveryProcessorsLoopsGiveTheSamePixels)
+{
+    // The vector loops (AVX2 where the derive's kernel has it, else SSE2) and their
+    // byte-by-byte tails, on a picture of odd size with regions at its edges.
+    QImage original(123, 97, QImage::Format_RGB32);
+    quint32 state = 7;
+    for (int y = 0; y < original.height(); ++y)
+        for (int x = 0; x < original.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            original.setPixel(x, y, 0xFF000000u | (state >> 8));
+        }
+    const auto hideAll = [&] {
+        std::vector<QImage> out;
+        for (const QRect region : {QRect(5, 3, 61, 47), QRect(-9, 40, 80, 70), QRect(100, -4, 40, 30)}) {
+            for (const int block : {8, 16})
+                out.push_back(original), PixelateRegion(out.back(), region, block, QPoint(3, -2));
+            out.push_back(original), PixelateRegion(out.back(), region, 3.2, QPointF(0.4, -1.7));
+            for (const int radius : {3, 6, 9, 12, 16, 64}) // one kernel, box passes of each width
+                out.push_back(original), BlurRegion(out.back(), region, radius);
+        }
+        return out;
+    };
+    struct Restore {
+        ~Restore() { adjust::RestoreBestKernel(); }
+    } restore;
+    std::vector<QImage> first;
+    for (const adjust::DeriveKernel kernel : adjust::AllDeriveKernels) {
+        if (!adjust::ForceKernel(kernel))
+            continue;
+        SCOPED_TRACE(adjust::KernelName(kernel));
+        const std::vector<QImage> hidden = hideAll();
+        if (first.empty()) {
+            first = hidden;
+            continue;
+        }
+        for (size_t i = 0; i < hidden.size(); ++i)
+            EXPECT_TRUE(testpics::samePixels(hidden[i], first[i])) << "case " << i;
+    }
+    ASSERT_FALSE(first.empty());
 }

@@ -28,7 +28,10 @@ QRectF HiddenRegionNeeds(const TImageHiddenRegion& region, const QRectF& locatio
         return QRectF(QPointF(std::floor(shown.left() / b) * b - 1, std::floor(shown.top() / b) * b - 1),
                       QPointF(std::ceil(shown.right() / b) * b + 1, std::ceil(shown.bottom() / b) * b + 1));
     }
-    const double reach = std::max(double(region.FBlurRadius), scale > 0 ? 3 / scale : 0.0) + 2;
+    // On screen the radius is rounded to whole screen pixels (at least three passes of
+    // one): a screen pixel more, and two picture pixels for rounding the area.
+    const double screenPixel = scale > 0 ? 1 / scale : 0.0;
+    const double reach = std::max(double(region.FBlurRadius), 3 * screenPixel) + screenPixel + 2;
     return shown.adjusted(-reach, -reach, reach, reach);
 }
 

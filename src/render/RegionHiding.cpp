@@ -34,8 +34,8 @@ struct BoxMean {
 };
 
 #if defined(__x86_64__)
-// Sixteen bytes as 16-bit lanes (the widest registers every x86-64 has: eight at a
-// time), and their means back to bytes. Processors with AVX2 take sixteen at once.
+// Eight bytes widened to 16-bit lanes (SSE2, which every x86-64 has) and their
+// means packed back to bytes; processors with AVX2 take sixteen at once.
 inline __m128i widen8(const uint8_t* p)
 {
     return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());

@@ -19,7 +19,13 @@ const QImage& ReducedPreview::reducedWorking(const QImage& work, double scale)
         m_reduced = zoom::ReducePicture(work, scale);
         m_workKey = work.cacheKey();
         m_scale = scale;
-        m_spare = QImage(); // of the old size
+        // The first report's buffer, its pages taken now (with the reduction, before
+        // the user's first look) rather than under the first report.
+        m_spare = QImage();
+        if (!m_reduced.isNull()) {
+            m_spare = QImage(m_reduced.size(), QImage::Format_RGB32);
+            m_spare.fill(0xFF000000u);
+        }
     }
     return m_reduced;
 }

@@ -55,7 +55,6 @@ public:
     // picture): embedded previews and XMP thumbnails. Once part of the picture is
     // hidden, no copy of what was there may go into the file.
     void leaveOutPreviews() { m_withoutPreviews = true; }
-    bool leavesOutPreviews() const { return m_withoutPreviews; }
 
     bool operator==(const PhotoMetadata&) const = default;
 

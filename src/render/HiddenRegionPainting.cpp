@@ -8,14 +8,15 @@
 
 namespace {
 int nearestPixel(double v) { return int(std::floor(v + 0.5)); }
-} // namespace
 
+// The picture pixels a region at location covers: its edges rounded to whole pixels.
 QRect HiddenRegionPixels(const QRectF& location)
 {
     const QRectF r = location.normalized();
     return QRect(QPoint(nearestPixel(r.left()), nearestPixel(r.top())),
                  QPoint(nearestPixel(r.right()) - 1, nearestPixel(r.bottom()) - 1));
 }
+} // namespace
 
 QRectF HiddenRegionNeeds(const TImageHiddenRegion& region, const QRectF& location, const QRectF& area, double scale)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // A hidden region painted over what lies beneath it, on screen at any scale and in
-// the merge: the picture pixels it covers, what must be painted beneath it first,
-// and the pixelation or blur itself.
+// the merge: what must be painted beneath it first, and the pixelation or blur
+// itself.
 #include "objects/ImageClasses.h"
 
 #include <QImage>
@@ -9,9 +9,6 @@
 #include <QRect>
 #include <QRectF>
 #include <QSize>
-
-// The picture pixels a region at location covers: its edges rounded to whole pixels.
-QRect HiddenRegionPixels(const QRectF& location);
 
 // The picture pixels that must be painted beneath the region before it paints its
 // part of area: the whole picture blocks that part meets, or the blur's reach

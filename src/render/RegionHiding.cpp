@@ -282,10 +282,6 @@ struct ThreeBoxes {
     uint16_t half, factor;
 };
 
-// out[b] for b in [0, length): the kernel over the bytes step apart around in[b].
-// in must hold reach steps beyond either end.
-void kernelBytes(const uint8_t* in, qsizetype step, uint8_t* out, qsizetype length, const ThreeBoxes& k);
-
 #if defined(__x86_64__)
 LUMACET_REGION_AVX2 qsizetype kernelBytes16(const uint8_t* in, qsizetype step, uint8_t* out, qsizetype length,
                                             const ThreeBoxes& k)
@@ -341,6 +337,8 @@ qsizetype kernelBytes8(const uint8_t* in, qsizetype step, uint8_t* out, qsizetyp
 }
 #endif
 
+// out[b] for b in [0, length): the kernel over the bytes step apart around in[b].
+// in must hold reach steps beyond either end.
 void kernelBytes(const uint8_t* in, qsizetype step, uint8_t* out, qsizetype length, const ThreeBoxes& k)
 {
     qsizetype b = 0;
@@ -362,43 +360,32 @@ void BlurNarrow(QImage& picture, const QRect& area, const QRect& work, int h)
     const ThreeBoxes kernel(h);
     const int reach = kernel.reach, width = work.width();
     const qsizetype row = qsizetype(width) * 4, columns = qsizetype(area.width()) * 4;
+    // The rows the pass down reads: the region's and reach more on either side, those
+    // beyond the picture copies of its edge rows.
+    const int top = area.top() - reach, rows = area.height() + 2 * reach;
     thread_local std::vector<uint8_t> padded, across;
     const size_t paddedBytes = size_t(row) + size_t(8 * reach);
     if (padded.size() < paddedBytes)
         padded.resize(paddedBytes);
-    // The rows the pass down reads, reach rows beyond the region's, each taken once.
-    const int first = std::max(work.top(), area.top() - reach), last = std::min(work.bottom(), area.bottom() + reach);
-    const int rows = last - first + 1;
     if (across.size() < size_t(columns) * size_t(rows))
         across.resize(size_t(columns) * size_t(rows));
+    const auto acrossRow = [&](int y) { return across.data() + qsizetype(y - top) * columns; };
     uint8_t* line = padded.data() + 4 * reach;
     const qsizetype areaStart = qsizetype(area.left() - work.left()) * 4;
-    for (int y = first; y <= last; ++y) {
+    for (int y = work.top(); y <= work.bottom(); ++y) {
         std::memcpy(line, picture.constScanLine(y) + qsizetype(work.left()) * 4, size_t(row));
         repeatEnds(line, width, reach);
-        kernelBytes(line + areaStart, 4, across.data() + qsizetype(y - first) * columns, columns, kernel);
+        kernelBytes(line + areaStart, 4, acrossRow(y), columns, kernel);
     }
-    // Down: the kernel's rows for each of the region's rows, the picture's edge rows repeated.
+    for (int y = top; y < work.top(); ++y)
+        std::memcpy(acrossRow(y), acrossRow(work.top()), size_t(columns));
+    for (int y = work.bottom() + 1; y < top + rows; ++y)
+        std::memcpy(acrossRow(y), acrossRow(work.bottom()), size_t(columns));
+    // Down, into the picture's rows of the region.
     uint8_t* const pixels = picture.bits(); // once: each scanLine() would ask whether to detach
     const qsizetype stride = picture.bytesPerLine();
-    std::vector<const uint8_t*> taps(size_t(2 * reach + 1));
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int d = -reach; d <= reach; ++d)
-            taps[size_t(d + reach)] = across.data() + qsizetype(std::clamp(y + d, first, last) - first) * columns;
-        uint8_t* out = pixels + qsizetype(y) * stride + qsizetype(area.left()) * 4;
-        // The rows are apart by one stride only inside the picture; elsewhere they repeat.
-        const bool even = y - reach >= first && y + reach <= last;
-        if (even) {
-            kernelBytes(taps[size_t(reach)], columns, out, columns, kernel);
-            continue;
-        }
-        for (qsizetype b = 0; b < columns; ++b) {
-            uint32_t sum = uint32_t(taps[size_t(reach)][b]) * kernel.weight[0];
-            for (int d = 1; d <= reach; ++d)
-                sum += (uint32_t(taps[size_t(reach - d)][b]) + taps[size_t(reach + d)][b]) * kernel.weight[d];
-            out[b] = kernel.mean(sum);
-        }
-    }
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        kernelBytes(acrossRow(y), columns, pixels + qsizetype(y) * stride + qsizetype(area.left()) * 4, columns, kernel);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include <QWindow>
 
 namespace {
-void drag(QWidget* view, QPoint from, QPoint by)
+void dragBy(QWidget* view, QPoint from, QPoint by)
 {
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
     // In steps, as a hand moves: each step must follow the mouse, not only the last.
@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, HighDpiSaveKeepsPicturePixels)
     Layer* box = window->objects().selectedLayer();
     ASSERT_NE(box, nullptr);
     const QRectF boxStart = box->location();
-    drag(view, boxStart.center().toPoint(), QPoint(100, 60));
+    dragBy(view, boxStart.center().toPoint(), QPoint(100, 60));
     EXPECT_EQ(box->location(), boxStart.translated(100, 60));
 
     // An ellipse, grown by its bottom-right handle.
@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, HighDpiSaveKeepsPicturePixels)
     Layer* circle = window->objects().selectedLayer();
     ASSERT_NE(circle, nullptr);
     const QRectF circleStart = circle->location();
-    drag(view, circleStart.bottomRight().toPoint() - QPoint(1, 1), QPoint(30, 20));
+    dragBy(view, circleStart.bottomRight().toPoint() - QPoint(1, 1), QPoint(30, 20));
     EXPECT_EQ(circle->location(), circleStart.adjusted(0, 0, 30, 20));
 
     // A text label, moved below the ellipse.
@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, HighDpiSaveKeepsPicturePixels)
     Layer* text = window->objects().selectedLayer();
     ASSERT_NE(text, nullptr);
     const QRectF textStart = text->location();
-    drag(view, textStart.center().toPoint(), QPoint(20, 150));
+    dragBy(view, textStart.center().toPoint(), QPoint(20, 150));
     EXPECT_EQ(text->location(), textStart.translated(20, 150));
 
     // A click on the rectangle selects it.

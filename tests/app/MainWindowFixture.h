@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,24 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// A left-button mouse event at a point of the view, as the hand gives it.
+inline void mouse(QWidget* view, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held, modifiers);
+    QApplication::sendEvent(view, &event);
+}
+
+// Press, a move halfway, a move to the end, release.
+inline void drag(QWidget* view, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    mouse(view, QEvent::MouseButtonPress, from, modifiers);
+    mouse(view, QEvent::MouseMove, (from + to) / 2, modifiers);
+    mouse(view, QEvent::MouseMove, to, modifiers);
+    mouse(view, QEvent::MouseButtonRelease, to, modifiers);
+}
 
 // Picks a colour in a colour box as the user would, through the custom entry's dialog.
 inline void pickColor(ColorBox* box, TColor color)

@@ -21,22 +21,6 @@
 
 namespace {
 
-void mouse(QWidget* view, QEvent::Type type, QPoint at)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
-}
-
-void drag(QWidget* view, QPoint from, QPoint to)
-{
-    mouse(view, QEvent::MouseButtonPress, from);
-    mouse(view, QEvent::MouseMove, (from + to) / 2);
-    mouse(view, QEvent::MouseMove, to);
-    mouse(view, QEvent::MouseButtonRelease, to);
-}
-
 // Everything a step may change, as the user sees it.
 struct Shot {
     QImage screen; // the shown picture with the objects and the frame, at actual size

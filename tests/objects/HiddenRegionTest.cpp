@@ -55,14 +55,6 @@ int largestDifference(const QImage& a, const QImage& b, const QRect& area)
     return largest;
 }
 
-void mouse(QWidget* view, QEvent::Type type, QPoint at)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
-}
-
 } // namespace
 
 class HiddenRegionTest : public MainWindowTest {
@@ -288,10 +280,7 @@ TEST_F(HiddenRegionTest, UndoPutsBackThePlaceAndTheStrength)
     Layer* region = window->objects().selectedLayer();
     const QRectF placed = region->location();
     const QPoint centre = placed.center().toPoint();
-    mouse(window->view(), QEvent::MouseButtonPress, centre);
-    mouse(window->view(), QEvent::MouseMove, centre + QPoint(20, 10));
-    mouse(window->view(), QEvent::MouseMove, centre + QPoint(40, 30));
-    mouse(window->view(), QEvent::MouseButtonRelease, centre + QPoint(40, 30));
+    drag(window->view(), centre, centre + QPoint(40, 30));
     ASSERT_EQ(window->objects().selectedLayer()->location(), placed.translated(40, 30));
 
     auto* blocks = control<QComboBox>("cmbHiddenRegionBlockSize");

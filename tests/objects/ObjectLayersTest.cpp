@@ -13,22 +13,6 @@
 
 namespace {
 
-void mouse(QWidget* view, QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held, modifiers);
-    QApplication::sendEvent(view, &event);
-}
-
-void drag(QWidget* view, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    mouse(view, QEvent::MouseButtonPress, from, modifiers);
-    mouse(view, QEvent::MouseMove, (from + to) / 2, modifiers);
-    mouse(view, QEvent::MouseMove, to, modifiers);
-    mouse(view, QEvent::MouseButtonRelease, to, modifiers);
-}
-
 struct ButtonCase {
     const char* button;
     TImageObjectKind kind;

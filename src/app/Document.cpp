@@ -164,7 +164,12 @@ void Document::OpenFile(const QString& path)
     if (HasJpegExtension(path)) {
         look = PictureIO::loadPreview(path, [&](const PictureIO::PreviewHeader& header) {
             large = header.width * header.height > BackgroundPixels;
-            if (!large || !m_needs.showLook || header.multiScan)
+            if (!large)
+                return PictureIO::PreviewPlan{};
+            // The whole decode starts before the look: with a second core free the look
+            // then costs the whole picture nothing.
+            StartLoading(path);
+            if (!m_needs.showLook || header.multiScan)
                 return PictureIO::PreviewPlan{};
             orientation = PhotoMetadata::fromSegments(header.metadataSegments).orientation();
             stored = QSize(int(header.width), int(header.height));
@@ -193,6 +198,10 @@ void Document::OpenFile(const QString& path)
             // no look then; the whole picture still comes
         }
     }
+}
+
+void Document::StartLoading(const QString& path)
+{
     m_loading = true;
     StartProgress(QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()), false);
     auto result = std::make_shared<LoadedPicture>();

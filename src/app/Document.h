@@ -118,6 +118,8 @@ private:
         bool damaged = false;
     };
     void TakeLoaded(const QString& path, LoadedPicture loaded);
+    // The whole decode of a large photo on a worker; FinishLoad takes its picture.
+    void StartLoading(const QString& path);
     void FinishLoad(const QString& path, LoadedPicture& loaded, std::exception_ptr failure);
     void WriteFile(const QString& path, const QImage& picture);
     void StartProgress(const QString& what, bool save);

@@ -26,7 +26,11 @@ RecoveryRecorder::RecoveryRecorder(Document& document, EditHistory& history, Nee
     connect(&document, &Document::changesDropped, this, &RecoveryRecorder::Forget);
 }
 
-RecoveryRecorder::~RecoveryRecorder() { WaitForWrite(); }
+RecoveryRecorder::~RecoveryRecorder()
+{
+    WaitForWrite();
+    TakeDescription();
+}
 
 void RecoveryRecorder::WaitForWrite()
 {
@@ -48,15 +52,47 @@ void RecoveryRecorder::WindowClosing() { Forget(); }
 void RecoveryRecorder::ChangesSaved(const QString& path)
 {
     Forget();
-    try {
-        m_source = DescribeFile(path);
-    } catch (const LumacetError&) {
-        m_source = {}; // the file cannot be read back: nothing can be replayed onto it
-    }
+    Describe(path, false);
 }
+
+void RecoveryRecorder::Describe(const QString& path, bool offer)
+{
+    TakeDescription(); // one at a time; its result is replaced below
+    m_source = {};
+    m_describing = std::async(std::launch::async, [this, path, offer] {
+        SourceFile source;
+        try {
+            source = DescribeFile(path);
+        } catch (...) {
+            // Unreadable now, or too large to read back: no record can be matched to it.
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, offer] {
+                TakeDescription();
+                if (offer)
+                    OfferRecovery(path);
+            },
+            Qt::QueuedConnection);
+        return source;
+    });
+}
+
+void RecoveryRecorder::TakeDescription()
+{
+    if (m_describing.valid())
+        m_source = m_describing.get();
+}
+
+void RecoveryRecorder::WaitUntilDescribed() { TakeDescription(); }
 
 void RecoveryRecorder::Settled()
 {
+    if (m_describing.valid() && m_describing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        m_settle->start(); // the record names the file: after its description
+        return;
+    }
+    TakeDescription();
     if (m_write.valid()) {
         if (m_write.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             m_settle->start(); // one write at a time: this one after it
@@ -102,6 +138,7 @@ void RecoveryRecorder::WriteDone()
 void RecoveryRecorder::WriteNow()
 {
     m_settle->stop();
+    TakeDescription();
     Settled();
     WaitForWrite();
 }
@@ -112,20 +149,14 @@ void RecoveryRecorder::PictureOpened(const QString& path)
     // changes were saved or dropped.
     WaitForWrite();
     m_recorded.clear();
-    m_source = {};
-    try {
-        m_source = DescribeFile(path);
-    } catch (const LumacetError&) {
-        return; // loaded, yet unreadable now: no record can be matched to it
-    }
-    // Asked once the opening has finished and the window shows the picture.
-    QTimer::singleShot(0, this, [this, path] { OfferRecovery(path); });
+    // Asked once the opening has finished, the window shows the picture and the file is described.
+    Describe(path, true);
 }
 
 void RecoveryRecorder::OfferRecovery(const QString& path)
 {
     if (m_source.path != QFileInfo(path).absoluteFilePath())
-        return; // another file was opened meanwhile
+        return; // another file was opened meanwhile, or this one cannot be read back
     const QString name = QFileInfo(path).fileName();
     const auto setAside = [&](const QString& why) {
         SetRecordAside(path);

@@ -35,11 +35,17 @@ public:
     void WindowClosing();
     // Writes the record now if the edits call for one, and waits until it is on disk.
     void WriteNow();
+    // Waits until the open file is described (read and hashed on a worker thread,
+    // so that a large photo never holds the window); the offer follows as a queued call.
+    void WaitUntilDescribed();
 
     static constexpr int SettleMs = 1500;
 
 private:
     void PictureOpened(const QString& path);
+    // Describes the file on a worker; offer: then ask about its record.
+    void Describe(const QString& path, bool offer);
+    void TakeDescription();
     void OfferRecovery(const QString& path);
     void ChangesSaved(const QString& path);
     void Forget();
@@ -51,6 +57,7 @@ private:
     Needs m_needs;
     QTimer* m_settle = nullptr;
     recovery::SourceFile m_source; // the open file as it was loaded or last saved
+    std::future<recovery::SourceFile> m_describing; // m_source on its way: empty if unreadable
     QString m_recorded;            // the edited file whose record is on disk, if any
     std::future<QString> m_write;  // the write under way: its failure, or nothing
     bool m_failureShown = false;

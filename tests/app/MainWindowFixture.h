@@ -13,6 +13,7 @@
 #include "platform/PictureIO.h"
 #include "platform/LumacetError.h"
 #include "platform/Registry.h"
+#include "recovery/RecoveryRecorder.h"
 #include "text/NewTextObject.h"
 
 #include <QAbstractButton>
@@ -125,6 +126,11 @@ protected:
         window = std::make_unique<TfrmLumacet_Main>(args);
         window->show();
         QApplication::processEvents();
+        // The file is described for recovery on a worker; its question, if any, follows.
+        if (auto* recorder = window->findChild<RecoveryRecorder*>()) {
+            recorder->WaitUntilDescribed();
+            QApplication::processEvents();
+        }
         return *window;
     }
 

@@ -208,30 +208,52 @@ LUMACET_AVX2 void ToneRowAvx2(const uint32_t* src, uint32_t* dst, int width, con
     ToneRow(src + x, dst + x, width - x, t);
 }
 
-// The full pass with the table by channel sum: each channel's entry is gathered
-// as the 32-bit word that starts at its byte (the table has three bytes to
-// spare at its end) and cut to that byte.
-LUMACET_AVX2 void FullRowBySumAvx2(const uint32_t* src, uint32_t* dst, int width, const uint8_t* toneBySum)
+// The full pass in 16-bit lanes, then ToneTable by the shuffles above, without
+// gathers: on one core of this machine 22 ms against 25 for three gathers a
+// channel from the table by sum, and gathers are far slower on processors
+// patched against gather data sampling. The channel sum of each pixel comes from
+// two multiply-adds; then, exact for every sum up to 765 and every factor up to
+// 512: m = (s * 21846) >> 16, and ChromaTable[c] = ((c + 1) * F) >> 8 as the high
+// half of ((c + 1) << 7) * (F << 1). The signed sums are clamped to 0..255 by the
+// saturating pack back to bytes.
+// ChromaTable[c] for every 16-bit lane holding c + 1; factor holds F << 1.
+LUMACET_AVX2 inline __m256i ChromaOfNext(__m256i next, __m256i factor)
 {
+    return _mm256_mulhi_epu16(_mm256_slli_epi16(next, 7), factor);
+}
+
+LUMACET_AVX2 void FullRowAvx2(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
+{
+    const Avx2Tone tone = LoadToneAvx2(t.Tone);
     const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const auto* table = reinterpret_cast<const int*>(toneBySum);
+    const __m256i channelWeights = _mm256_set1_epi32(0x00010101); // blue, green, red; not the fourth byte
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i third = _mm256_set1_epi16(21846);
+    const __m256i meanOne = _mm256_set1_epi32(1); // the low half of each pixel's lane: its mean
+    const __m256i factor = _mm256_set1_epi16(short(t.SaturationFactor << 1));
+    const __m256i zero = _mm256_setzero_si256();
+    // Each pixel's grey (the low half of its 32-bit lane) to the four 16-bit
+    // channels of the pixels that unpacking the low and the high bytes gives.
+    const __m256i greyOfLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
+                                               5, 4, 5, 4, 5, 4, 5);
+    const __m256i greyOfHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
+                                                9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
-        const __m256i b = _mm256_and_si256(p, byteMask);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), byteMask);
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), byteMask);
-        const __m256i row = _mm256_slli_epi32(_mm256_add_epi32(_mm256_add_epi32(r, g), b), 8);
-        const __m256i nb = _mm256_i32gather_epi32(table, _mm256_add_epi32(row, b), 1);
-        const __m256i ng = _mm256_i32gather_epi32(table, _mm256_add_epi32(row, g), 1);
-        const __m256i nr = _mm256_i32gather_epi32(table, _mm256_add_epi32(row, r), 1);
-        const __m256i out = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(nb, byteMask), _mm256_slli_epi32(_mm256_and_si256(ng, byteMask), 8)),
-            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(nr, byteMask), 16), opaque));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), out);
+        const __m256i sum = _mm256_madd_epi16(_mm256_maddubs_epi16(p, channelWeights), ones);
+        const __m256i mean = _mm256_mulhi_epu16(sum, third);
+        const __m256i grey = _mm256_sub_epi16(mean, ChromaOfNext(_mm256_add_epi32(mean, meanOne), factor));
+        const __m256i low = _mm256_unpacklo_epi8(p, zero), high = _mm256_unpackhi_epi8(p, zero);
+        const __m256i newLow =
+            _mm256_add_epi16(_mm256_shuffle_epi8(grey, greyOfLow), ChromaOfNext(_mm256_add_epi16(low, ones), factor));
+        const __m256i newHigh =
+            _mm256_add_epi16(_mm256_shuffle_epi8(grey, greyOfHigh), ChromaOfNext(_mm256_add_epi16(high, ones), factor));
+        // The fourth byte is looked up too and then overwritten with 0xFF.
+        const __m256i index = _mm256_packus_epi16(newLow, newHigh);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(LookUpBytesAvx2(tone, index), opaque));
     }
-    FullRowBySum(src + x, dst + x, width - x, toneBySum);
+    FullRow(src + x, dst + x, width - x, t);
 }
 
 bool CpuHasAvx2()
@@ -269,11 +291,9 @@ void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, int saturati
             out.ClampedToneAt[c][i - ClampedLow] = uint32_t(tables.ToneTable[std::clamp(i, 0, 255)]) << (8 * c);
     out.SaturationFactor = saturationFactor;
     out.ToneBySum.reset();
-    if (kind == DeriveKind::Full && out.Kernel != DeriveKernel::Vbmi) {
-        // Three bytes beyond the last entry for the AVX2 kernel's 32-bit gathers.
+    if (kind == DeriveKind::Full && out.Kernel == DeriveKernel::Portable) {
         const size_t bytes = size_t(std::size(out.Grey)) * 256;
-        out.ToneBySum = std::make_unique_for_overwrite<uint8_t[]>(bytes + 3);
-        std::fill_n(out.ToneBySum.get() + bytes, 3, 0);
+        out.ToneBySum = std::make_unique_for_overwrite<uint8_t[]>(bytes);
         const uint32_t* tone = out.ClampedToneAt[0] - ClampedLow; // blue's: not moved
         // GreyTable depends on the sum only through sum div 3: three sums share a row.
         for (size_t sum = 0; sum < std::size(out.Grey); sum += 3) {
@@ -375,7 +395,7 @@ void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBit
                 break;
             }
             if (kernel == DeriveKernel::Avx2) {
-                FullRowBySumAvx2(src, dst, width, tables.ToneBySum.get());
+                FullRowAvx2(src, dst, width, tables);
                 break;
             }
 #endif

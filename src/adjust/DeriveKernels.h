@@ -10,10 +10,9 @@
 // opaque 32-bit pixels out, each channel exactly as ApplyColorAdjustment would
 // make it. Where the processor has AVX-512 VBMI, sixteen pixels go through
 // one pass of vector instructions (the 256-byte ToneTable fits in four
-// registers); with AVX2, eight pixels at a time, the tone-only pass looking
-// ToneTable up with byte shuffles and the full pass gathering per channel;
-// elsewhere a portable one-pixel loop. Without VBMI the full pass looks each
-// channel up once in a table by channel sum and channel value.
+// registers); with AVX2, eight pixels at a time, both passes looking ToneTable
+// up with byte shuffles; elsewhere a portable one-pixel loop, whose full pass
+// looks each channel up once in a table by channel sum and channel value.
 namespace adjust {
 
 // The row kernels there are. Portable runs everywhere; Avx2 and Vbmi need the
@@ -37,10 +36,10 @@ struct DeriveTables {
     int SaturationFactor;
     // The kernel the rows are derived with: the active one when the tables were built.
     DeriveKernel Kernel = DeriveKernel::Portable;
-    // For the full pass of the portable and AVX2 kernels: the final channel for
-    // every channel sum s and channel value c at s * 256 + c, so a channel costs
-    // one load (three bytes spare at the end). Made in a few hundredths of a
-    // millisecond, it pays back long before the part of a picture in sight is derived.
+    // For the full pass of the portable kernel: the final channel for every
+    // channel sum s and channel value c at s * 256 + c, so a channel costs one
+    // load. Made in a few hundredths of a millisecond, it pays back long before
+    // the part of a picture in sight is derived.
     std::unique_ptr<uint8_t[]> ToneBySum;
 };
 

@@ -121,8 +121,12 @@ void TfrmLumacet_Main::CreateParts()
     needs.viewSize = [this] { return ScrollBox1->maximumViewportSize(); };
     needs.showLook = [this](const QImage& look, const QRect& part, QSize picture) {
         FQuickLook->ShowLook(look, part, picture);
+        FViewZoom->ShowComingScale(picture);
     };
-    needs.endLook = [this] { FQuickLook->EndLook(); };
+    needs.endLook = [this] {
+        FQuickLook->EndLook();
+        FViewZoom->ShowScale();
+    };
     FDocument = new Document(this, *FHistory, std::move(needs));
 
     Image321 = named(new LayeredView, "Image321");

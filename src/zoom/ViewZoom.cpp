@@ -137,6 +137,12 @@ double ViewZoom::ScaleFor(QSize picture) const
     return fit ? zoom::FitScale(picture, room) : m_view->scale();
 }
 
+void ViewZoom::ShowComingScale(QSize picture)
+{
+    if (m_label)
+        m_label->setText(zoom::ScaleText(ScaleFor(picture)));
+}
+
 void ViewZoom::Refit()
 {
     m_view->setScale(zoom::FitScale(m_view->bitmap().size(), m_scroll->maximumViewportSize()));

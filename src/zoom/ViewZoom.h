@@ -37,6 +37,10 @@ public:
     bool Fitting() const { return m_fitting; }
     // The scale a picture of this size will be shown at once it is the view's picture.
     double ScaleFor(QSize picture) const;
+    // The scale label while such a picture is on its way (a large photo's quick look
+    // shows it at that scale); ShowScale goes back to the view's.
+    void ShowComingScale(QSize picture);
+    void ShowScale();
     // The user's last choice between Fit to Window and Actual Size; at start it picks
     // the first scale. With no choice yet (the first start), the first picture shown
     // picks: Fit to Window when it is larger than the view, else actual size.
@@ -54,7 +58,6 @@ protected:
 private:
     void Refit();
     void FirstPictureChooses();
-    void ShowScale();
     QPointF ViewportCentre() const;
 
     QPointer<LayeredView> m_view;

@@ -122,7 +122,11 @@ TEST_F(BackgroundLoad, PicturesAndSavedFilesAreThoseOfALoadWithoutTheLook)
         document.OpenFile(file);
         EXPECT_TRUE(document.Loading());
         EXPECT_TRUE(control("QuickLook")->isVisible());
+        // The scale label already says the scale the look shows and the picture will have.
+        const QString lookScale = control<QLabel>("lblZoom")->text();
         document.WaitUntilLoaded();
+        EXPECT_EQ(lookScale, control<QLabel>("lblZoom")->text());
+        EXPECT_EQ(lookScale == QStringLiteral("100%"), !fit) << qPrintable(lookScale);
         EXPECT_EQ(document.fileName(), file);
         EXPECT_TRUE(testpics::samePixels(document.workBitmap(), whole)) << (fit ? "fit" : "actual size");
         const QString saved = path(QStringLiteral("saved.jpg"));

@@ -59,7 +59,8 @@ void RecoveryRecorder::Describe(const QString& path, bool offer)
 {
     TakeDescription(); // one at a time; its result is replaced below
     m_source = {};
-    m_describing = std::async(std::launch::async, [this, path, offer] {
+    const unsigned description = ++m_descriptions;
+    m_describing = std::async(std::launch::async, [this, path, offer, description] {
         SourceFile source;
         try {
             source = DescribeFile(path);
@@ -68,7 +69,9 @@ void RecoveryRecorder::Describe(const QString& path, bool offer)
         }
         QMetaObject::invokeMethod(
             this,
-            [this, path, offer] {
+            [this, path, offer, description] {
+                if (description != m_descriptions)
+                    return; // a later file's description replaced this one
                 TakeDescription();
                 if (offer)
                     OfferRecovery(path);

@@ -58,6 +58,7 @@ private:
     QTimer* m_settle = nullptr;
     recovery::SourceFile m_source; // the open file as it was loaded or last saved
     std::future<recovery::SourceFile> m_describing; // m_source on its way: empty if unreadable
+    unsigned m_descriptions = 0;                     // descriptions started, the last one counts
     QString m_recorded;            // the edited file whose record is on disk, if any
     std::future<QString> m_write;  // the write under way: its failure, or nothing
     bool m_failureShown = false;

@@ -208,6 +208,12 @@ LUMACET_AVX2 void ToneRowAvx2(const uint32_t* src, uint32_t* dst, int width, con
     ToneRow(src + x, dst + x, width - x, t);
 }
 
+// ChromaTable[c] for every 16-bit lane holding c + 1; factor holds F << 1.
+LUMACET_AVX2 inline __m256i ChromaOfNext(__m256i next, __m256i factor)
+{
+    return _mm256_mulhi_epu16(_mm256_slli_epi16(next, 7), factor);
+}
+
 // The full pass in 16-bit lanes, then ToneTable by the shuffles above, without
 // gathers: on one core of this machine 22 ms against 25 for three gathers a
 // channel from the table by sum, and gathers are far slower on processors
@@ -216,12 +222,6 @@ LUMACET_AVX2 void ToneRowAvx2(const uint32_t* src, uint32_t* dst, int width, con
 // 512: m = (s * 21846) >> 16, and ChromaTable[c] = ((c + 1) * F) >> 8 as the high
 // half of ((c + 1) << 7) * (F << 1). The signed sums are clamped to 0..255 by the
 // saturating pack back to bytes.
-// ChromaTable[c] for every 16-bit lane holding c + 1; factor holds F << 1.
-LUMACET_AVX2 inline __m256i ChromaOfNext(__m256i next, __m256i factor)
-{
-    return _mm256_mulhi_epu16(_mm256_slli_epi16(next, 7), factor);
-}
-
 LUMACET_AVX2 void FullRowAvx2(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
 {
     const Avx2Tone tone = LoadToneAvx2(t.Tone);

@@ -29,7 +29,7 @@ RecoveryRecorder::RecoveryRecorder(Document& document, EditHistory& history, Nee
 RecoveryRecorder::~RecoveryRecorder()
 {
     WaitForWrite();
-    TakeDescription();
+    WaitUntilDescribed();
 }
 
 void RecoveryRecorder::WaitForWrite()
@@ -57,7 +57,7 @@ void RecoveryRecorder::ChangesSaved(const QString& path)
 
 void RecoveryRecorder::Describe(const QString& path, bool offer)
 {
-    TakeDescription(); // one at a time; its result is replaced below
+    WaitUntilDescribed(); // one at a time; its result is replaced below
     m_source = {};
     const unsigned description = ++m_descriptions;
     m_describing = std::async(std::launch::async, [this, path, offer, description] {
@@ -72,7 +72,7 @@ void RecoveryRecorder::Describe(const QString& path, bool offer)
             [this, path, offer, description] {
                 if (description != m_descriptions)
                     return; // a later file's description replaced this one
-                TakeDescription();
+                WaitUntilDescribed();
                 if (offer)
                     OfferRecovery(path);
             },
@@ -81,13 +81,11 @@ void RecoveryRecorder::Describe(const QString& path, bool offer)
     });
 }
 
-void RecoveryRecorder::TakeDescription()
+void RecoveryRecorder::WaitUntilDescribed()
 {
     if (m_describing.valid())
         m_source = m_describing.get();
 }
-
-void RecoveryRecorder::WaitUntilDescribed() { TakeDescription(); }
 
 void RecoveryRecorder::Settled()
 {
@@ -95,7 +93,7 @@ void RecoveryRecorder::Settled()
         m_settle->start(); // the record names the file: after its description
         return;
     }
-    TakeDescription();
+    WaitUntilDescribed();
     if (m_write.valid()) {
         if (m_write.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             m_settle->start(); // one write at a time: this one after it
@@ -141,7 +139,7 @@ void RecoveryRecorder::WriteDone()
 void RecoveryRecorder::WriteNow()
 {
     m_settle->stop();
-    TakeDescription();
+    WaitUntilDescribed();
     Settled();
     WaitForWrite();
 }

@@ -45,7 +45,6 @@ private:
     void PictureOpened(const QString& path);
     // Describes the file on a worker; offer: then ask about its record.
     void Describe(const QString& path, bool offer);
-    void TakeDescription();
     void OfferRecovery(const QString& path);
     void ChangesSaved(const QString& path);
     void Forget();

@@ -290,6 +290,9 @@ void BM_FirstReportOnScreenAtFit(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         screen.pipeline->abandon();
+        // Another picture, as every opening brings: the view's reduced copy and the
+        // first report's buffer are made for it anew, as in the window.
+        screen.work = Picture(int(state.range(0))).copy();
         screen.open();
         state.ResumeTiming();
         first += screen.report(30);

@@ -8,6 +8,7 @@
 #include "app/QuickLook.h"
 #include "history/EditHistory.h"
 
+#include "platform/CameraPreview.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
 #include "platform/SafeFile.h"
@@ -161,6 +162,7 @@ void Document::OpenFile(const QString& path)
     int orientation = 0;
     QSize stored;
     PictureIO::Preview look;
+    QImage cameraLook;
     if (HasJpegExtension(path)) {
         look = PictureIO::loadPreview(path, [&](const PictureIO::PreviewHeader& header) {
             large = header.width * header.height > BackgroundPixels;
@@ -174,8 +176,19 @@ void Document::OpenFile(const QString& path)
             orientation = PhotoMetadata::fromSegments(header.metadataSegments).orientation();
             stored = QSize(int(header.width), int(header.height));
             const QSize upright = quicklook::UprightSize(orientation, stored);
-            return quicklook::Plan(stored, orientation, m_needs.scaleFor(upright), m_needs.viewSize());
+            const double scale = m_needs.scaleFor(upright);
+            const PictureIO::PreviewPlan plan = quicklook::Plan(stored, orientation, scale, m_needs.viewSize());
+            if (plan.part.isEmpty()) {
+                // The whole photo in sight: a camera's own preview that covers it is there
+                // at once, and leaves the photo's data to the whole decode.
+                cameraLook = CameraPreview(path, stored, quicklook::ScaledSize(stored, scale));
+                if (!cameraLook.isNull())
+                    return PictureIO::PreviewPlan{};
+            }
+            return plan;
         });
+        if (!cameraLook.isNull())
+            look = PictureIO::Preview{std::move(cameraLook), QRect(QPoint(0, 0), stored), 1};
     }
     if (!large) {
         // The name becomes the document's only once its picture has loaded: a refused or

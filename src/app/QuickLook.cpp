@@ -67,6 +67,11 @@ QRect StoredRect(int orientation, QSize stored, const QRect& upright)
                    StoredPoint(orientation, stored, upright.bottomRight()));
 }
 
+QSize ScaledSize(QSize size, double scale)
+{
+    return QSize(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
+}
+
 PictureIO::PreviewPlan Plan(QSize stored, int orientation, double scale, QSize viewSize)
 {
     if (stored.isEmpty() || scale <= 0 || viewSize.isEmpty())

@@ -19,6 +19,8 @@ QSize UprightSize(int orientation, QSize stored);
 QRect StoredRect(int orientation, QSize stored, const QRect& upright);
 // Where stored pixels stand once TurnUpright has turned the picture.
 QRect UprightRect(int orientation, QSize stored, const QRect& storedPart);
+// The screen pixels a picture of size takes at scale, rounded up.
+QSize ScaledSize(QSize size, double scale);
 // Screen pixels beyond the view that a look at a part covers too.
 constexpr int ViewSlack = 64;
 // What a view of viewSize showing the upright picture at scale from its top-left

@@ -2,6 +2,7 @@
 // editing waits for the whole picture, saves and closes meanwhile wait or stop,
 // and what is loaded and saved is exactly what a load without the look gives.
 #include "MainWindowFixture.h"
+#include "MultiPictureFixture.h"
 #include "PhotoFixtures.h"
 #include "adjust/Orientation.h"
 #include "app/BackgroundWork.h"
@@ -271,3 +272,63 @@ TEST_F(BackgroundLoad, ALargeMergeGivesThePixelsOfOnePaint)
 }
 
 } // namespace
+
+// A camera's own preview stored beside the photo is the quick look at Fit when it
+// covers the view; anything wrong with it, or a part in sight, and the look is
+// decoded from the photo as before. The whole picture is the photo's either way.
+TEST_F(BackgroundLoad, ACameraPreviewThatCoversTheViewIsTheLookAtFit)
+{
+    const QByteArray photo = PictureIO::encodeJpeg(testpics::gradient(LargeWidth, LargeHeight));
+    const auto previewOf = [](int width, int height) {
+        QImage preview(width, height, QImage::Format_RGB32);
+        preview.fill(qRgb(255, 0, 255));
+        return PictureIO::encodeJpeg(preview);
+    };
+    const QByteArray preview = previewOf(LargeWidth / 2, LargeHeight / 2);
+    using multipicturefix::Preview;
+    const struct {
+        const char* what;
+        std::vector<Preview> previews;
+        bool fit = true;
+        bool bigEndian = false;
+        bool shown = false;
+    } cases[] = {
+        {"a full-HD sized preview", {Preview{preview}}, true, false, true},
+        {"a VGA sized one, in big-endian order", {Preview{preview, 0x00010001u}}, true, true, true},
+        {"of two, the one that covers", {Preview{previewOf(LargeWidth / 12, LargeHeight / 12)}, Preview{preview}}, true, false, true},
+        {"at actual size", {Preview{preview}}, false},
+        {"too small for the view", {Preview{previewOf(LargeWidth / 12, LargeHeight / 12)}}},
+        {"in other proportions", {Preview{previewOf(LargeWidth / 2, LargeHeight / 3)}}},
+        {"of another kind", {Preview{preview, 0x00020001u}}},
+        {"stated inside the photo", {Preview{preview, 0x00010002u, -4000}}},
+        {"stated longer than the file", {Preview{preview, 0x00010002u, 0, 100000}}},
+        {"not a picture", {Preview{QByteArray(preview.size(), '\x5A')}}},
+        {"a damaged picture", {Preview{preview.left(preview.size() / 2)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("camera.jpg"));
+        photofix::writeBytes(file, multipicturefix::WithPreviews(photo, c.previews, c.bigEndian));
+        {
+            Registry registry;
+            registry.OpenKey(QStringLiteral("\\Software\\Tamsel\\Lumacet\\Notes\\AppWindow"), true);
+            registry.WriteBool(QStringLiteral("FitToWindow"), c.fit);
+            registry.Flush();
+        }
+        {
+            WorkGate gate;
+            open(file);
+            ASSERT_TRUE(window->document().Loading());
+            auto* look = control<QuickLookView>("QuickLook");
+            ASSERT_TRUE(look->isVisible());
+            const QRgb middle = look->grab().toImage().pixel(look->width() / 4, look->height() / 4);
+            const bool magenta = qRed(middle) > 200 && qGreen(middle) < 60 && qBlue(middle) > 200;
+            EXPECT_EQ(magenta, c.shown) << std::hex << middle;
+            gate.open = true;
+            window->document().WaitUntilLoaded();
+        }
+        EXPECT_TRUE(testpics::samePixels(window->document().workBitmap(), loadedAtOnce(file)));
+        EXPECT_TRUE(boxes.empty());
+        window.reset();
+    }
+}

@@ -5,7 +5,8 @@
 // BM_FirstPaint/<megapixels>/<fit>: from the window's construction with the file until the
 // first paint that shows the picture (the quick look), against a bare full libjpeg
 // decode of the file (fresh picture, as the loader makes). Targets:
-// ratio_first_paint_to_libjpeg <= 0.5 at 96 megapixels, <= 1 at 24. ms_startup is
+// ratio_first_paint_to_libjpeg <= 0.5 at 96 megapixels, <= 1 at 24 (also measured with
+// a camera's preview stored in the file, which the look then shows). ms_startup is
 // the fixed part: the same window without a file, constructed, shown and painted.
 // ratio_ready_to_before: until the whole picture is the document's, against the
 // load before the quick look (window without a file, shown, then the load at once);
@@ -18,6 +19,7 @@
 // the window's thread). Target: ms_open and ms_save <= 100.
 //
 // The photos carry camera metadata and are written once per run.
+#include "../tests/MultiPictureFixture.h"
 #include "BareLibjpeg.h"
 #include "BenchClock.h"
 #include "BenchFile.h"
@@ -63,16 +65,27 @@ void UseOwnSettings(bool fit)
     registry.Flush();
 }
 
-const BenchFile& Photo(int megapixels)
+// cameraPreview: the photo carries a camera's 1920 x 1280 preview beside it.
+const BenchFile& Photo(int megapixels, bool cameraPreview = false)
 {
-    static std::map<int, std::unique_ptr<BenchFile>> files;
-    auto& file = files[megapixels];
+    static std::map<std::pair<int, bool>, std::unique_ptr<BenchFile>> files;
+    auto& file = files[{megapixels, cameraPreview}];
     if (!file) {
-        file = std::make_unique<BenchFile>(QStringLiteral("photo%1.jpg").arg(megapixels));
+        file = std::make_unique<BenchFile>(
+            QStringLiteral("photo%1%2.jpg").arg(megapixels).arg(cameraPreview ? "-preview" : ""));
         const int width = megapixels == 96 ? 12000 : 6000, height = megapixels == 96 ? 8000 : 4000;
         const QImage photo = NoisyGradient(width, height);
         PictureIO::saveJpeg(file->path, photo);
         AddCameraMetadata(file->path, photo, 1, 200 * 1024);
+        if (cameraPreview) {
+            QFile f(file->path);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray withMetadata = f.readAll();
+            f.close();
+            const multipicturefix::Preview preview{PictureIO::encodeJpeg(
+                photo.scaled(1920, 1280, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))};
+            writeFileReplacing(file->path, multipicturefix::WithPreviews(withMetadata, {preview}));
+        }
         file->noteSize();
     }
     return *file;
@@ -94,7 +107,7 @@ QStringList Arguments(const QString& file = QString())
 
 void BM_FirstPaint(benchmark::State& state)
 {
-    const BenchFile& file = Photo(int(state.range(0)));
+    const BenchFile& file = Photo(int(state.range(0)), state.range(2) != 0);
     UseOwnSettings(state.range(1) != 0);
     msg::setScript([](const msg::Record&) { return msg::No; });
     std::vector<double> bare, firstPaint, ready, before, startup, toBare, toBefore;
@@ -147,16 +160,17 @@ void BM_FirstPaint(benchmark::State& state)
     state.counters["ms_before"] = 1e3 * median(before);
     state.counters["ratio_first_paint_to_libjpeg"] = median(toBare);
     state.counters["ratio_ready_to_before"] = median(toBefore);
-    state.SetLabel(std::string(state.range(1) ? "fit; " : "actual size; ")
+    state.SetLabel(std::string(state.range(1) ? "fit; " : "actual size; ") + (state.range(2) ? "camera preview; " : "")
                    + (state.range(0) == 96 ? "target: first paint <= 0.5, ready <= 1.1"
                                            : "target: first paint <= 1, ready <= 1.1"));
 }
-// Megapixels, and 1 for Fit to Window.
+// Megapixels, 1 for Fit to Window, and 1 for a camera's preview in the file.
 BENCHMARK(BM_FirstPaint)
-    ->Args({24, 0})
-    ->Args({96, 0})
-    ->Args({24, 1})
-    ->Args({96, 1})
+    ->Args({24, 0, 0})
+    ->Args({96, 0, 0})
+    ->Args({24, 1, 0})
+    ->Args({96, 1, 0})
+    ->Args({96, 1, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -1,6 +1,7 @@
 // Writes the seed corpora (small valid files of every kind each reader accepts)
 // and the reproducers of past findings, deterministically, under the folder
 // given: corpus/<target>/ and regressions/<target>/.
+#include "../tests/MultiPictureFixture.h"
 #include "platform/PictureIO.h"
 #include "platform/Registry.h"
 #include "recovery/RecoveryRecord.h"
@@ -407,6 +408,19 @@ void recoveryInputs()
     write(seeds, QStringLiteral("every-kind.json"), recovery::ToJson(r));
 }
 
+// Camera files with a preview listed beside the photo, in either byte order.
+void cameraPreviewInputs()
+{
+    const QString seeds = QStringLiteral("corpus/camerapreview");
+    QImage photo(48, 32, QImage::Format_RGB32), preview(90, 60, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 120, 200));
+    preview.fill(qRgb(200, 40, 120));
+    const QByteArray photoJpeg = PictureIO::encodeJpeg(photo);
+    const multipicturefix::Preview listed{PictureIO::encodeJpeg(preview)};
+    write(seeds, QStringLiteral("little-endian.jpg"), multipicturefix::WithPreviews(photoJpeg, {listed}));
+    write(seeds, QStringLiteral("big-endian.jpg"), multipicturefix::WithPreviews(photoJpeg, {listed}, true));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -421,5 +435,6 @@ int main(int argc, char** argv)
     galleryInputs();
     metadataInputs();
     recoveryInputs();
+    cameraPreviewInputs();
     return 0;
 }

@@ -178,7 +178,7 @@ void Document::OpenFile(const QString& path)
             const QSize upright = quicklook::UprightSize(orientation, stored);
             const double scale = m_needs.scaleFor(upright);
             const PictureIO::PreviewPlan plan = quicklook::Plan(stored, orientation, scale, m_needs.viewSize());
-            if (plan.part.isEmpty()) {
+            if (plan.denominator != 0 && plan.part.isEmpty()) {
                 // The whole photo in sight: a camera's own preview that covers it is there
                 // at once, and leaves the photo's data to the whole decode.
                 cameraLook = CameraPreview(path, stored, quicklook::ScaledSize(stored, scale));

@@ -1,5 +1,6 @@
 #include "gallery/PictureLoader.h"
 
+#include "platform/JpegSegments.h"
 #include "platform/LumacetError.h"
 #include "platform/MetadataBlocks.h"
 #include "platform/PictureIO.h"
@@ -123,40 +124,20 @@ struct JpegHead {
 JpegHead ReadJpegHead(const QByteArray& data)
 {
     JpegHead head;
-    const auto* p = reinterpret_cast<const uchar*>(data.constData());
-    const qsizetype n = data.size();
-    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
-        return head;
-    qsizetype i = 2;
-    while (i + 4 <= n) {
-        if (p[i] != 0xFF)
-            return head; // not a marker: no header we know
-        const uchar marker = p[i + 1];
-        if (marker == 0xFF) { // fill before a marker
-            ++i;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // markers without a length
-            i += 2;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9) // picture data or the end before any frame
-            return head;
-        const qsizetype length = qsizetype(p[i + 2]) << 8 | p[i + 3];
-        if (length < 2 || length > n - i - 2)
-            return head;
-        const uchar* payload = p + i + 4;
-        const qsizetype size = length - 2;
+    ForEachJpegSegment(data, [&head](const JpegSegment& segment) {
+        const int marker = segment.marker;
+        const auto* payload = reinterpret_cast<const uchar*>(segment.payload.data());
+        const qsizetype size = segment.payload.size();
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (size >= 5)
                 head.size = QSize(int(payload[3]) << 8 | payload[4], int(payload[1]) << 8 | payload[2]);
-            return head;
+            return false;
         }
         if (marker == 0xE1 && head.exif.isEmpty() && size > 6 && std::memcmp(payload, "Exif\0\0", 6) == 0)
             head.exif = QByteArray(reinterpret_cast<const char*>(payload) + 6, size - 6);
-        i += 2 + length;
-    }
+        return true;
+    });
     return head;
 }
 

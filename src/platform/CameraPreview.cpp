@@ -1,17 +1,19 @@
 #include "platform/CameraPreview.h"
 
+#include "platform/JpegSegments.h"
 #include "platform/MultiPicture.h"
 #include "platform/PictureIO.h"
 
 #include <QFile>
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
 namespace {
 
-constexpr int MaxSegmentsBeforeIndex = 64;
+// Enough of a file's beginning for the header segments cameras put before the
+// picture data, the multi-picture index among them.
+constexpr qint64 HeadBytes = 256 * 1024;
 constexpr uint32_t MaxPreviewBytes = 32u << 20; // previews are a few hundred kilobytes
 
 struct Index {
@@ -19,34 +21,17 @@ struct Index {
     std::vector<multipicture::Entry> entries;
 };
 
-// Walks the segments before the picture data to the multi-picture index.
-std::optional<Index> FindIndex(QFile& file)
+// The multi-picture index among the segments before the picture data.
+std::optional<Index> FindIndex(const QByteArray& head)
 {
-    if (file.read(2) != QByteArrayLiteral("\xFF\xD8"))
-        return std::nullopt;
-    qint64 at = 2;
-    for (int n = 0; n < MaxSegmentsBeforeIndex; ++n) {
-        if (!file.seek(at))
-            return std::nullopt;
-        const QByteArray head = file.read(4);
-        if (head.size() < 4 || uchar(head[0]) != 0xFF)
-            return std::nullopt;
-        const int marker = uchar(head[1]);
-        if (marker == 0xDA || marker == 0xD9) // the picture data: no index before it
-            return std::nullopt;
-        const int length = uchar(head[2]) << 8 | uchar(head[3]);
-        if (length < 2)
-            return std::nullopt;
-        if (marker == 0xE2) {
-            const QByteArray payload = file.read(length - 2);
-            if (payload.startsWith(QByteArrayLiteral("MPF\0"))) {
-                Index index{at + 4 + multipicture::IndexStart, multipicture::Entries(payload)};
-                return index;
-            }
-        }
-        at += 2 + length;
-    }
-    return std::nullopt;
+    std::optional<Index> index;
+    ForEachJpegSegment(head, [&index](const JpegSegment& segment) {
+        if (segment.marker != 0xE2 || !segment.payload.startsWith(QByteArrayView("MPF\0", 4)))
+            return true;
+        index = Index{segment.at + 4 + multipicture::IndexStart, multipicture::Entries(segment.payload.toByteArray())};
+        return false;
+    });
+    return index;
 }
 
 bool SameProportions(QSize a, QSize b)
@@ -65,7 +50,7 @@ QImage CameraPreview(const QString& path, QSize stored, QSize atLeast)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        const std::optional<Index> index = FindIndex(file);
+        const std::optional<Index> index = FindIndex(file.read(HeadBytes));
         if (!index)
             return {};
         QImage best;

@@ -9,6 +9,7 @@
 #include "history/EditHistory.h"
 
 #include "platform/CameraPreview.h"
+#include "platform/EighthLook.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
 #include "platform/SafeFile.h"
@@ -162,22 +163,36 @@ void Document::OpenFile(const QString& path)
     int orientation = 0;
     QSize stored;
     PictureIO::Preview look;
-    QImage cameraLook;
+    QImage cameraLook, eighthLook;
     if (HasJpegExtension(path)) {
         look = PictureIO::loadPreview(path, [&](const PictureIO::PreviewHeader& header) {
             large = header.width * header.height > BackgroundPixels;
             if (!large)
                 return PictureIO::PreviewPlan{};
-            // The whole decode starts before the look: with a second core free the look
-            // then costs the whole picture nothing.
+            PictureIO::PreviewPlan plan;
+            double scale = 0;
+            if (m_needs.showLook && !header.multiScan) {
+                orientation = PhotoMetadata::fromSegments(header.metadataSegments).orientation();
+                stored = QSize(int(header.width), int(header.height));
+                scale = m_needs.scaleFor(quicklook::UprightSize(orientation, stored));
+                plan = quicklook::Plan(stored, orientation, scale, m_needs.viewSize());
+                // An eighth of the whole photo is its blocks' DC terms, read straight from the
+                // codes by both cores in a fraction of the whole decode, which then has them.
+                // The walk also finds where the whole decode can share the rows between
+                // both cores, so it starts after the look.
+                if (plan.denominator == 8 && plan.part.isEmpty() && header.greyOrYcc) {
+                    cameraLook = CameraPreview(path, stored, quicklook::ScaledSize(stored, scale));
+                    Eighth eighth;
+                    if (cameraLook.isNull())
+                        eighth = EighthLook(path);
+                    eighthLook = std::move(eighth.look);
+                    StartLoading(path, eighth.split);
+                    return cameraLook.isNull() && eighthLook.isNull() ? plan : PictureIO::PreviewPlan{};
+                }
+            }
+            // Otherwise the whole decode starts before the look: with a second core free
+            // the look then costs the whole picture nothing.
             StartLoading(path);
-            if (!m_needs.showLook || header.multiScan)
-                return PictureIO::PreviewPlan{};
-            orientation = PhotoMetadata::fromSegments(header.metadataSegments).orientation();
-            stored = QSize(int(header.width), int(header.height));
-            const QSize upright = quicklook::UprightSize(orientation, stored);
-            const double scale = m_needs.scaleFor(upright);
-            const PictureIO::PreviewPlan plan = quicklook::Plan(stored, orientation, scale, m_needs.viewSize());
             if (plan.denominator != 0 && plan.part.isEmpty()) {
                 // The whole photo in sight: a camera's own preview that covers it is there
                 // at once, and leaves the photo's data to the whole decode.
@@ -189,6 +204,8 @@ void Document::OpenFile(const QString& path)
         });
         if (!cameraLook.isNull())
             look = PictureIO::Preview{std::move(cameraLook), QRect(QPoint(0, 0), stored), 1};
+        else if (!eighthLook.isNull())
+            look = PictureIO::Preview{std::move(eighthLook), QRect(QPoint(0, 0), stored), 8};
     }
     if (!large) {
         // The name becomes the document's only once its picture has loaded: a refused or
@@ -213,15 +230,16 @@ void Document::OpenFile(const QString& path)
     }
 }
 
-void Document::StartLoading(const QString& path)
+void Document::StartLoading(const QString& path, std::optional<PictureIO::RowSplit> split)
 {
     m_loading = true;
     StartProgress(QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()), false);
     auto result = std::make_shared<LoadedPicture>();
     m_work.Start(
-        [path, result](const PictureIO::Progress& progress) {
+        [path, result, split](const PictureIO::Progress& progress) {
             PictureIO::Limits limits;
             limits.progress = progress;
+            limits.split = split;
             PictureIO::Loaded loaded = PictureIO::loadJpeg(path, limits);
             result->metadata = PhotoMetadata::fromSegments(loaded.metadataSegments);
             TurnUpright(loaded.picture, result->metadata.orientation());

@@ -118,8 +118,9 @@ private:
         bool damaged = false;
     };
     void TakeLoaded(const QString& path, LoadedPicture loaded);
-    // The whole decode of a large photo on a worker; FinishLoad takes its picture.
-    void StartLoading(const QString& path);
+    // The whole decode of a large photo on a worker, its rows shared by two decodes at
+    // split when one is given; FinishLoad takes its picture.
+    void StartLoading(const QString& path, std::optional<PictureIO::RowSplit> split = std::nullopt);
     void FinishLoad(const QString& path, LoadedPicture& loaded, std::exception_ptr failure);
     void WriteFile(const QString& path, const QImage& picture);
     void StartProgress(const QString& what, bool save);

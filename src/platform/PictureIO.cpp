@@ -2,6 +2,7 @@
 #include "platform/PictureMemory.h"
 
 #include "platform/JpegFileSource.h"
+#include "platform/JpegTail.h"
 #include "platform/LumacetError.h"
 #include "platform/SafeFile.h"
 
@@ -15,7 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -137,11 +141,53 @@ void onProgress(j_common_ptr cinfo)
     followProgress(cinfo, s->progress, s->follow);
 }
 
-// Where libjpeg reads from: the file through source, or else data in memory.
+// libjpeg reads a JpegTail through this.
+struct TailSource {
+    static constexpr long Bytes = 64 * 1024;
+    jpeg_source_mgr pub; // first, so libjpeg's pointer to it is one to the whole
+    JpegTail* tail;
+    unsigned char buffer[Bytes];
+};
+
+boolean fillFromTail(j_decompress_ptr cinfo)
+{
+    auto* s = reinterpret_cast<TailSource*>(cinfo->src);
+    const int64_t got = s->tail->Read(s->buffer, TailSource::Bytes);
+    if (got <= 0) {
+        // A made-up end after a warning, as libjpeg's own sources do.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        s->buffer[0] = 0xFF;
+        s->buffer[1] = JPEG_EOI;
+        s->pub.bytes_in_buffer = 2;
+    } else {
+        s->pub.bytes_in_buffer = size_t(got);
+    }
+    s->pub.next_input_byte = s->buffer;
+    return TRUE;
+}
+
+void skipTail(j_decompress_ptr cinfo, long count)
+{
+    jpeg_source_mgr* src = cinfo->src;
+    while (count > long(src->bytes_in_buffer)) {
+        count -= long(src->bytes_in_buffer);
+        fillFromTail(cinfo);
+    }
+    if (count > 0) {
+        src->next_input_byte += count;
+        src->bytes_in_buffer -= size_t(count);
+    }
+}
+
+void noSourceWork(j_decompress_ptr) {}
+
+// Where libjpeg reads from: the file through source, a JpegTail through tail, or
+// else data in memory.
 struct Input {
     const unsigned char* data = nullptr;
     unsigned long size = 0;
     JpegFileSource* source = nullptr;
+    TailSource* tail = nullptr;
 };
 
 bool readHeader(DecodeState* s, const Input& in)
@@ -153,10 +199,19 @@ bool readHeader(DecodeState* s, const Input& in)
         return false;
     jpeg_create_decompress(&s->cinfo);
     s->cinfo.progress = &s->progress;
-    if (in.source)
+    if (in.source) {
         in.source->attachTo(&s->cinfo);
-    else
+    } else if (in.tail) {
+        in.tail->pub = jpeg_source_mgr{};
+        in.tail->pub.init_source = noSourceWork;
+        in.tail->pub.fill_input_buffer = fillFromTail;
+        in.tail->pub.skip_input_data = skipTail;
+        in.tail->pub.resync_to_restart = jpeg_resync_to_restart;
+        in.tail->pub.term_source = noSourceWork;
+        s->cinfo.src = &in.tail->pub;
+    } else {
         jpeg_mem_src(&s->cinfo, in.data, in.size);
+    }
     for (int marker : PictureIO::MetadataMarkers)
         jpeg_save_markers(&s->cinfo, marker, PictureIO::MetadataSegmentLimit);
     jpeg_read_header(&s->cinfo, TRUE);
@@ -580,6 +635,135 @@ bool readPartRows(DecodeState* s, unsigned char* first, std::ptrdiff_t stride, J
     return true;
 }
 
+// Reads the rows up to to of the decode started by startRows into the rows of
+// stride bytes from first, row from going to row at; rows before from go to spare
+// (RowBatch rows). False on an error or a refusal. done counts the rows of both
+// decodes for their progress.
+bool readRowsInto(DecodeState* s, unsigned char* first, std::ptrdiff_t stride, int at, JDIMENSION from, JDIMENSION to,
+                  unsigned char* spare, std::atomic<qint64>& done, qint64 total, const PictureIO::Progress& progress)
+{
+    if (setjmp(s->err.jump))
+        return false;
+    j_decompress_ptr c = &s->cinfo;
+    while (c->output_scanline < to) {
+        const JDIMENSION y = c->output_scanline;
+        const JDIMENSION wanted = std::min<JDIMENSION>(RowBatch, to - y);
+        JSAMPROW rows[RowBatch];
+        for (JDIMENSION i = 0; i < wanted; ++i)
+            rows[i] = y + i < from ? spare + stride * std::ptrdiff_t(i)
+                                   : first + stride * std::ptrdiff_t(at + int(y + i - from));
+        const JDIMENSION got = jpeg_read_scanlines(c, rows, wanted);
+        if (got == 0)
+            ERREXIT(c, JERR_INPUT_EOF);
+        const qint64 rowsDone = done += got;
+        if (progress.permille)
+            progress.permille->store(int(std::min<qint64>(1000, rowsDone * 1000 / total)), std::memory_order_relaxed);
+    }
+    return true;
+}
+
+bool startRows(DecodeState* s)
+{
+    if (setjmp(s->err.jump))
+        return false;
+    jpeg_start_decompress(&s->cinfo);
+    return true;
+}
+
+bool finishRows(DecodeState* s)
+{
+    if (setjmp(s->err.jump))
+        return false;
+    jpeg_finish_decompress(&s->cinfo);
+    return true;
+}
+
+// The whole picture by two decodes at once: the rows above the split's row of units
+// and one row of units more (whose colours need the row after) from the file, the
+// rest from the JpegTail that begins at that row, less its first row of units (whose
+// colours lack the row before). Null when that cannot give the pixels of one decode
+// exactly, or when anything warns: one decode then says what is wrong, as always.
+std::optional<PictureIO::Loaded> decodeInTwo(const QString& path, const PictureIO::Limits& limits)
+{
+    using namespace PictureIO;
+    QFile file(path);
+    openPictureFile(file);
+    if (StampOf(file.handle()) != limits.split->stamp)
+        return std::nullopt;
+    const jpegcodes::Source bytes = jpegcodes::FileSource(file.handle(), limits.split->stamp.size);
+    const std::unique_ptr<JpegTail> tail = JpegTail::Make(bytes, limits.split->start);
+    if (!tail)
+        return std::nullopt;
+
+    JpegFileSource source(file.handle());
+    Decoder top;
+    DecodeState* s = top.state();
+    s->maxScans = 1;
+    s->maxWarnings = 0;
+    s->follow = Progress{limits.progress.stop, nullptr};
+    if (!readHeader(s, Input{nullptr, 0, &source, nullptr}))
+        return std::nullopt;
+    std::vector<HeaderSegment> segments = savedSegments(s->cinfo);
+    if (checkHeader(s, path, limits) || jpeg_has_multiple_scans(&s->cinfo) || int(s->cinfo.image_width) != tail->width()
+        || int(s->cinfo.image_height) != tail->height() + tail->rowsAbove())
+        return std::nullopt;
+    const JDIMENSION height = s->cinfo.image_height;
+    QImage picture = newPicture(s->cinfo.image_width, height, path);
+    unsigned char* pixels = picture.bits(); // taken once: both threads write into it
+    const std::ptrdiff_t stride = picture.bytesPerLine();
+    const auto rowsAbove = JDIMENSION(tail->rowsAbove());
+    // The tail's first row of units is decoded and dropped: its height in rows.
+    const JDIMENSION dropped = rowsAbove / JDIMENSION(limits.split->start.row);
+
+    std::atomic<qint64> done{0};
+    bool bottomGood = false;
+    Refusal bottomRefusal = Refusal::None;
+    std::thread bottom([&] {
+        try {
+            auto tailSource = std::make_unique<TailSource>();
+            tailSource->tail = tail.get();
+            std::vector<unsigned char> spare(size_t(stride) * RowBatch);
+            Decoder decoder;
+            DecodeState* b = decoder.state();
+            b->maxScans = 1;
+            b->maxWarnings = 0;
+            b->follow = Progress{limits.progress.stop, nullptr};
+            bottomGood = readHeader(b, Input{nullptr, 0, nullptr, tailSource.get()})
+                      && b->cinfo.image_width == s->cinfo.image_width && int(b->cinfo.image_height) == tail->height()
+                      && b->cinfo.num_components == s->cinfo.num_components
+                      && b->cinfo.jpeg_color_space == s->cinfo.jpeg_color_space && !jpeg_has_multiple_scans(&b->cinfo);
+            if (bottomGood) {
+                b->cinfo.out_color_space = s->cinfo.out_color_space;
+                bottomGood = startRows(b)
+                          && readRowsInto(b, pixels, stride, int(rowsAbove + dropped), dropped, b->cinfo.output_height,
+                                          spare.data(), done, height, limits.progress)
+                          && finishRows(b) && b->err.warnings == 0;
+            }
+            bottomRefusal = b->err.refusal;
+        } catch (...) {
+            bottomGood = false; // no memory: one decode then
+        }
+    });
+    struct Joiner {
+        std::thread& thread;
+        ~Joiner()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joiner{bottom};
+    const bool topGood = startRows(s)
+                      && readRowsInto(s, pixels, stride, 0, 0, rowsAbove + dropped, nullptr, done, height,
+                                      limits.progress)
+                      && s->err.warnings == 0;
+    bottom.join();
+    if (s->err.refusal == Refusal::Stopped || bottomRefusal == Refusal::Stopped)
+        throw Stopped();
+    if (!topGood || !bottomGood)
+        return std::nullopt;
+    return Loaded{std::move(picture), false, s->cinfo.input_scan_number, 0, std::move(segments)};
+}
+
 PictureIO::Preview previewFrom(const Input& in, const QString& path,
                                const std::function<PictureIO::PreviewPlan(const PictureIO::PreviewHeader&)>& plan)
 {
@@ -591,7 +775,11 @@ PictureIO::Preview previewFrom(const Input& in, const QString& path,
     s->maxWarnings = limits.maxWarnings;
     if (!readHeader(s, in))
         return {};
-    PreviewHeader header{s->cinfo.image_width, s->cinfo.image_height, bool(jpeg_has_multiple_scans(&s->cinfo)),
+    const jpeg_decompress_struct& c = s->cinfo;
+    const bool greyOrYcc = !c.progressive_mode && !c.arith_code && c.data_precision == 8
+                        && ((c.jpeg_color_space == JCS_YCbCr && c.num_components == 3)
+                            || (c.jpeg_color_space == JCS_GRAYSCALE && c.num_components == 1));
+    PreviewHeader header{c.image_width, c.image_height, bool(jpeg_has_multiple_scans(&s->cinfo)), greyOrYcc,
                          savedSegments(s->cinfo)};
     const bool ink = checkHeader(s, path, limits);
     if (header.multiScan)
@@ -633,8 +821,19 @@ PictureIO::Preview previewFrom(const Input& in, const QString& path,
 
 namespace PictureIO {
 
+FileStamp StampOf(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return {};
+    return FileStamp{qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 Loaded loadJpeg(const QString& path, const Limits& limits)
 {
+    if (limits.split && limits.coverSide == 0 && limits.fitWithin.isEmpty())
+        if (std::optional<Loaded> loaded = decodeInTwo(path, limits))
+            return std::move(*loaded);
     QFile file(path);
     openPictureFile(file);
     JpegFileSource source(file.handle());

@@ -5,9 +5,12 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/DcScan.h"
+
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Reading and writing the edited JPEG file, over libjpeg. Every failure is a
@@ -39,6 +42,21 @@ struct Stopped : std::exception {
     const char* what() const noexcept override { return "stopped"; }
 };
 
+// What tells a file's content changed: its size and when it was last written.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modifiedNs = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(int fd);
+
+// Where the whole decode may share a photo's rows between two decodes, found by
+// walking its codes (see DcScan.h and JpegTail.h); for the file as stamped only.
+struct RowSplit {
+    dcscan::RowStart start;
+    FileStamp stamp;
+};
+
 struct Limits {
     qint64 maxPixels = MaxPixels;
     qint64 maxBytes = MaxDecodeBytes;
@@ -54,6 +72,10 @@ struct Limits {
     // memory.
     QSize fitWithin;
     Progress progress;
+    // Two decodes at once, the rows split here, when the picture is read at its size.
+    // Whatever keeps them from giving exactly the pixels of one decode (a file
+    // changed since, data that reads otherwise) makes it one decode after all.
+    std::optional<RowSplit> split;
 };
 
 // The layout of a JPEG file as its header states it, enough to know what
@@ -105,6 +127,8 @@ Loaded decodeJpeg(const QByteArray& data, const QString& name, const Limits& lim
 struct PreviewHeader {
     qint64 width = 0, height = 0;
     bool multiScan = false;
+    // One scan of 8-bit samples, Huffman-coded, in grey or YCbCr: what EighthLook reads.
+    bool greyOrYcc = false;
     std::vector<HeaderSegment> metadataSegments;
 };
 // Reduced by libjpeg to 1/denominator (1, 2, 4 or 8); part, in pixels of the whole

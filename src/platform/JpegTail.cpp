@@ -1,0 +1,209 @@
+#include "platform/JpegTail.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace jpegcodes;
+
+namespace {
+constexpr int64_t ChunkBytes = int64_t(256) * 1024;
+
+inline bool HasFF(uint32_t word)
+{
+    const uint32_t inverted = ~word;
+    return ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
+}
+} // namespace
+
+std::unique_ptr<JpegTail> JpegTail::Make(const Source& source, const dcscan::RowStart& start)
+{
+    Head head;
+    if (!ReadHead(source, head) || head.restartInterval != 0)
+        return nullptr;
+    const Layout layout = LayoutOf(head);
+    if (start.row < 1 || start.row >= layout.unitsHigh)
+        return nullptr;
+    std::unique_ptr<JpegTail> tail(new JpegTail(source));
+    tail->m_width = head.width;
+    tail->m_rowsAbove = start.row * layout.rowPixels;
+    tail->m_height = head.height - tail->m_rowsAbove;
+
+    // The head as it stands, with the frame's height that of the rows from start on.
+    std::vector<unsigned char>& out = tail->m_out;
+    tail->Room(size_t(head.dataStart));
+    if (source.read(0, out.data(), head.dataStart) != head.dataStart)
+        return nullptr;
+    out[size_t(head.frameAt + 5)] = uint8_t(tail->m_height >> 8);
+    out[size_t(head.frameAt + 6)] = uint8_t(tail->m_height);
+    tail->m_outEnd = size_t(head.dataStart);
+
+    // The first unit: the first block of each component against a zero DC term, the
+    // rest bit for bit.
+    Bits bits(source, start.offset);
+    bits.Ensure();
+    bits.Drop(start.bit);
+    for (int k = 0; k < layout.slots; ++k) {
+        const int c = layout.slotComponent[size_t(k)];
+        const Huffman& dc = *layout.dc[size_t(k)];
+        const Huffman& ac = *layout.ac[size_t(k)];
+        bits.Ensure();
+        int length = 0;
+        const int size = Symbol(bits, dc, length);
+        if (size < 0)
+            return nullptr;
+        bits.Drop(length);
+        int diff = 0;
+        if (size != 0) {
+            diff = int(bits.Peek(size));
+            if (diff < (1 << (size - 1)))
+                diff -= (1 << size) - 1;
+            bits.Drop(size);
+        }
+        if (k == 0 || layout.slotComponent[size_t(k - 1)] != c)
+            diff += start.predictor[size_t(c)];
+        int category = 0;
+        for (int magnitude = std::abs(diff); magnitude != 0; magnitude >>= 1)
+            ++category;
+        if (category > 15 || dc.lengthOf[size_t(category)] == 0)
+            return nullptr;
+        tail->Put(dc.codeOf[size_t(category)], dc.lengthOf[size_t(category)]);
+        if (category != 0)
+            tail->Put(uint32_t(diff >= 0 ? diff : diff + (1 << category) - 1), category);
+        for (int i = 1; i < 64;) {
+            bits.Ensure();
+            const int symbol = Symbol(bits, ac, length);
+            if (symbol < 0)
+                return nullptr;
+            const int taken = length + (symbol & 15);
+            tail->Put(bits.Peek(taken), taken);
+            bits.Drop(taken);
+            i += Advance(symbol);
+        }
+    }
+    if (bits.ReadPastData() || bits.Failed())
+        return nullptr;
+    int bit = 0;
+    if (!LocateBit(source, start.offset, bits.Place(), tail->m_dataAt, bit))
+        return nullptr;
+    // The rest of the byte the unit ends in.
+    unsigned char first[2] = {};
+    if (source.read(tail->m_dataAt, first, 2) != 2)
+        return nullptr;
+    if (bit != 0)
+        tail->Put(first[0] & ((1u << (8 - bit)) - 1), 8 - bit);
+    else
+        tail->Put(first[0], 8);
+    tail->m_dataAt += first[0] == 0xFF ? 2 : 1;
+    return tail;
+}
+
+void JpegTail::Put(uint32_t bits, int count)
+{
+    // count <= 32, and fewer than 8 bits wait: never more than 40.
+    m_bits = (m_bits << count) | (bits & uint32_t((uint64_t(1) << count) - 1));
+    m_count += count;
+    Room(10);
+    while (m_count >= 8) {
+        const auto byte = uint8_t(m_bits >> (m_count - 8));
+        m_out[m_outEnd++] = byte;
+        if (byte == 0xFF)
+            m_out[m_outEnd++] = 0x00;
+        m_count -= 8;
+    }
+    m_bits &= (uint64_t(1) << m_count) - 1;
+}
+
+// Four data bytes, none of them 0xFF, moved by the bits that wait.
+void JpegTail::PutWord(uint32_t word)
+{
+    const uint64_t all = (m_bits << 32) | word;
+    const auto moved = uint32_t(all >> m_count);
+    m_bits = all & ((uint64_t(1) << m_count) - 1);
+    Room(8);
+    if (HasFF(moved)) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            const auto byte = uint8_t(moved >> shift);
+            m_out[m_outEnd++] = byte;
+            if (byte == 0xFF)
+                m_out[m_outEnd++] = 0x00;
+        }
+        return;
+    }
+    const uint32_t big = __builtin_bswap32(moved);
+    std::memcpy(m_out.data() + m_outEnd, &big, 4);
+    m_outEnd += 4;
+}
+
+// The last bits padded with ones, as an encoder pads them, and the end of the picture.
+void JpegTail::Finish()
+{
+    if (m_count > 0)
+        Put((1u << (8 - m_count)) - 1, 8 - m_count);
+    Room(2);
+    m_out[m_outEnd++] = 0xFF;
+    m_out[m_outEnd++] = 0xD9;
+    m_done = true;
+}
+
+// Moves the next chunk of the photo's data; false when reading failed.
+bool JpegTail::MoreData()
+{
+    m_chunk.resize(size_t(ChunkBytes));
+    const int64_t got = m_source.read(m_dataAt, m_chunk.data(), ChunkBytes);
+    if (got < 0) {
+        m_failed = true;
+        return false;
+    }
+    if (got < 2) {
+        Finish(); // the file ends without a marker: libjpeg says what is wrong
+        return true;
+    }
+    const unsigned char* p = m_chunk.data();
+    // The last byte waits for the next chunk: a 0xFF needs the byte after it.
+    const unsigned char* end = p + got - 1;
+    Room(size_t(got) * 2 + 16); // every byte a 0xFF at most doubles
+    while (p < end) {
+        if (end - p >= 4) {
+            uint32_t word;
+            std::memcpy(&word, p, 4);
+            word = __builtin_bswap32(word);
+            if (!HasFF(word)) {
+                PutWord(word);
+                p += 4;
+                continue;
+            }
+        }
+        if (p[0] != 0xFF) {
+            Put(p[0], 8);
+            ++p;
+        } else if (p[1] == 0x00) {
+            Put(0xFF, 8);
+            p += 2;
+        } else {
+            Finish(); // the marker after the data
+            return true;
+        }
+    }
+    m_dataAt += p - m_chunk.data();
+    return true;
+}
+
+int64_t JpegTail::Read(unsigned char* into, int64_t count)
+{
+    int64_t given = 0;
+    while (given < count) {
+        if (m_outAt == m_outEnd) {
+            m_outAt = m_outEnd = 0;
+            if (m_done)
+                break;
+            if (!MoreData())
+                return -1;
+            continue;
+        }
+        const int64_t n = std::min<int64_t>(count - given, int64_t(m_outEnd - m_outAt));
+        std::memcpy(into + given, m_out.data() + m_outAt, size_t(n));
+        m_outAt += size_t(n);
+        given += n;
+    }
+    return m_failed ? -1 : given;
+}

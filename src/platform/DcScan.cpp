@@ -34,10 +34,11 @@ struct Meeting {
 };
 
 struct SecondWalk {
-    int64_t origin = 0;
     std::vector<int16_t> dc; // its blocks' DC terms, in its own order
     int64_t blocks = 0;      // blocks of whole units walked
-    bool started = false;
+    // Where its last units ended, unit by unit round: the data's end is among them.
+    static constexpr int64_t Ends = 64;
+    std::array<int64_t, Ends> endOf{};
 };
 
 bool Stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
@@ -55,7 +56,6 @@ void WalkFromMiddle(const Source& source, const Head& head, const Layout& layout
         }
         restartNumber = number + 1;
     }
-    walk.started = true;
     const int64_t capacity = layout.units() * layout.slots;
     walk.dc.resize(size_t(capacity));
     std::array<int32_t, 3> predictor{};
@@ -86,6 +86,7 @@ void WalkFromMiddle(const Source& source, const Head& head, const Layout& layout
         }
         if (!good || bits.ReadPastData())
             break;
+        walk.endOf[size_t(unit % SecondWalk::Ends)] = bits.Place();
         if (recorded >= Meeting::MaxCheckpoints && !meeting.recordingDone) {
             meeting.published.store(recorded, std::memory_order_release);
             meeting.recordingDone = true;
@@ -205,6 +206,8 @@ std::optional<Planes> Scan(const Source& source, Walk walkKind, const std::atomi
     }
     if (met < 0 && (bits.ReadPastData() || bits.Failed()))
         return std::nullopt;
+    // Where the data ends, in data bits from an offset: after the last unit.
+    int64_t endFrom = head.dataStart, endPlace = bits.Place();
     if (helper.joinable()) {
         if (met < 0)
             meeting.notNeeded = true;
@@ -224,6 +227,11 @@ std::optional<Planes> Scan(const Source& source, Walk walkKind, const std::atomi
             const int c = layout.slotComponent[size_t(b % layout.slots)];
             dc[size_t(b)] = int16_t(second.dc[size_t(b - met + from)] + shift[size_t(c)]);
         }
+        const int64_t lastUnit = (totalBlocks - met + from) / layout.slots - 1;
+        endFrom = middle;
+        endPlace = second.blocks / layout.slots - lastUnit <= SecondWalk::Ends
+                     ? second.endOf[size_t(lastUnit % SecondWalk::Ends)]
+                     : -1;
     }
 
     Planes planes;
@@ -242,7 +250,9 @@ std::optional<Planes> Scan(const Source& source, Walk walkKind, const std::atomi
         start.row = best;
         for (size_t c = 0; c < 3; ++c)
             start.predictor[c] = rows[size_t(best)].predictor[c];
-        if (best <= last && LocateBit(source, head.dataStart, rows[size_t(best)].place, start.offset, start.bit))
+        if (best <= last && endPlace >= 0
+            && LocateBit(source, head.dataStart, rows[size_t(best)].place, start.offset, start.bit)
+            && LocateBit(source, endFrom, endPlace, start.endOffset, start.endBit))
             planes.middleRow = start;
     }
     for (const Component& c : head.components) {

@@ -37,6 +37,9 @@ struct RowStart {
     int64_t offset = 0; // the byte that holds its first bit
     int bit = 0;        // that bit, 0 for the byte's highest
     std::array<int, 3> predictor{}; // by component: what its first DC terms are coded against
+    // The first bit after the last unit's codes: the padding to the byte's end follows.
+    int64_t endOffset = 0;
+    int endBit = 0;
 };
 
 struct Planes {

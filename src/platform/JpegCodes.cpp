@@ -297,13 +297,14 @@ bool LocateBit(const Source& source, int64_t offset, int64_t dataBits, int64_t& 
             p += plain;
             if (!ff)
                 break;
-            if (p[1] != 0x00)
-                return false; // a marker
-            if (left == 0) {
+            // The bit is this 0xFF's, or the first after the data when a marker follows.
+            if (left == 0 && (p[1] == 0x00 || dataBits % 8 == 0)) {
                 at = offset + (p - chunk.data());
                 bit = int(dataBits % 8);
                 return true;
             }
+            if (p[1] != 0x00)
+                return false; // a marker
             --left;
             p += 2;
         }

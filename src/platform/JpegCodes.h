@@ -148,12 +148,13 @@ public:
     void MarkAt(int64_t offset) { m_markAt = offset; }
     bool Marked() const { return m_beforeMark >= 0; }
 
-    // Bits since the origin that are data, up to the next one to read.
-    int64_t Place() const { return 8 * (m_window.Offset(m_window.p) - m_origin - m_skipped) - m_count; }
+    // Bits since the origin that are data, up to the next one to read (the made-up
+    // bits after a marker are none).
+    int64_t Place() const { return 8 * (m_window.Offset(m_window.p) - m_origin - m_skipped) - (m_count - m_madeUp); }
     // The same, counted from the marked offset, as a walk started there counts.
     int64_t PlaceFromMark() const
     {
-        return 8 * (m_window.Offset(m_window.p) - m_markAt - (m_skipped - m_beforeMark)) - m_count;
+        return 8 * (m_window.Offset(m_window.p) - m_markAt - (m_skipped - m_beforeMark)) - (m_count - m_madeUp);
     }
 
     inline void Fill()

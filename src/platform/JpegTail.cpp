@@ -94,6 +94,10 @@ std::unique_ptr<JpegTail> JpegTail::Make(const Source& source, const dcscan::Row
     else
         tail->Put(first[0], 8);
     tail->m_dataAt += first[0] == 0xFF ? 2 : 1;
+    tail->m_endAt = start.endOffset;
+    tail->m_endBit = start.endBit;
+    if (tail->m_endAt < tail->m_dataAt - (first[0] == 0xFF ? 2 : 1))
+        return nullptr;
     return tail;
 }
 
@@ -134,33 +138,37 @@ void JpegTail::PutWord(uint32_t word)
     m_outEnd += 4;
 }
 
-// The last bits padded with ones, as an encoder pads them, and the end of the picture.
-void JpegTail::Finish()
+// The last bits padded with ones, as an encoder pads them.
+void JpegTail::Pad()
 {
     if (m_count > 0)
         Put((1u << (8 - m_count)) - 1, 8 - m_count);
-    Room(2);
-    m_out[m_outEnd++] = 0xFF;
-    m_out[m_outEnd++] = 0xD9;
-    m_done = true;
 }
 
-// Moves the next chunk of the photo's data; false when reading failed.
+// Moves the next chunk of the photo's data up to its end bit, then gives the bytes
+// from the next one on as they stand (the end marker, and whatever follows it);
+// false when reading failed.
 bool JpegTail::MoreData()
 {
     m_chunk.resize(size_t(ChunkBytes));
-    const int64_t got = m_source.read(m_dataAt, m_chunk.data(), ChunkBytes);
-    if (got < 0) {
-        m_failed = true;
-        return false;
-    }
-    if (got < 2) {
-        Finish(); // the file ends without a marker: libjpeg says what is wrong
+    if (m_atEnd) {
+        const int64_t got = m_source.read(m_dataAt, m_chunk.data(), ChunkBytes);
+        if (got < 0)
+            return false;
+        Room(size_t(got));
+        std::memcpy(m_out.data() + m_outEnd, m_chunk.data(), size_t(got));
+        m_outEnd += size_t(got);
+        m_dataAt += got;
+        m_done = got == 0;
         return true;
     }
+    // Through the end byte, and one byte more: a 0xFF needs the byte after it.
+    const int64_t got = m_source.read(m_dataAt, m_chunk.data(), std::min(ChunkBytes, m_endAt - m_dataAt + 2));
+    if (got < 0)
+        return false;
     const unsigned char* p = m_chunk.data();
-    // The last byte waits for the next chunk: a 0xFF needs the byte after it.
-    const unsigned char* end = p + got - 1;
+    // The whole data bytes before the end byte in this chunk.
+    const unsigned char* end = p + std::min(std::max<int64_t>(got - 1, 0), m_endAt - m_dataAt);
     Room(size_t(got) * 2 + 16); // every byte a 0xFF at most doubles
     while (p < end) {
         if (end - p >= 4) {
@@ -180,11 +188,20 @@ bool JpegTail::MoreData()
             Put(0xFF, 8);
             p += 2;
         } else {
-            Finish(); // the marker after the data
-            return true;
+            break; // a marker before the end: libjpeg finds it as in the whole file
         }
     }
     m_dataAt += p - m_chunk.data();
+    if (p < end || got < 2 || m_dataAt >= m_endAt) {
+        // The end bit reached (or the data cut short): the end byte's data bits, the
+        // padding, and the rest as it stands.
+        if (m_dataAt == m_endAt && m_endBit > 0 && got > p - m_chunk.data()) {
+            Put(*p >> (8 - m_endBit), m_endBit);
+            m_dataAt += *p == 0xFF ? 2 : 1;
+        }
+        Pad();
+        m_atEnd = true;
+    }
     return true;
 }
 
@@ -205,5 +222,5 @@ int64_t JpegTail::Read(unsigned char* into, int64_t count)
         m_outAt += size_t(n);
         given += n;
     }
-    return m_failed ? -1 : given;
+    return given;
 }

@@ -32,7 +32,7 @@ private:
     bool MoreData();
     void Put(uint32_t bits, int count);
     void PutWord(uint32_t word);
-    void Finish();
+    void Pad();
 
     const jpegcodes::Source& m_source;
     int m_width = 0, m_height = 0, m_rowsAbove = 0;
@@ -47,7 +47,10 @@ private:
     size_t m_outAt = 0, m_outEnd = 0;
     uint64_t m_bits = 0; // m_count bits not yet a whole byte
     int m_count = 0;
-    int64_t m_dataAt = 0; // the next byte of the photo's data to move
+    int64_t m_dataAt = 0; // the next byte of the file to move
+    int64_t m_endAt = 0;  // the byte of the data's end bit
+    int m_endBit = 0;
     std::vector<unsigned char> m_chunk;
-    bool m_done = false, m_failed = false;
+    bool m_atEnd = false; // the data is moved: the rest goes as it stands
+    bool m_done = false;
 };

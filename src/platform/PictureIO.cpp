@@ -761,7 +761,7 @@ std::optional<PictureIO::Loaded> decodeInTwo(const QString& path, const PictureI
         throw Stopped();
     if (!topGood || !bottomGood)
         return std::nullopt;
-    return Loaded{std::move(picture), false, s->cinfo.input_scan_number, 0, std::move(segments)};
+    return Loaded{std::move(picture), false, s->cinfo.input_scan_number, 0, std::move(segments), true};
 }
 
 PictureIO::Preview previewFrom(const Input& in, const QString& path,

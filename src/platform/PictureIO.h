@@ -113,6 +113,7 @@ struct Loaded {
     int scans = 0;        // read from the file
     int warnings = 0;     // patches libjpeg made
     std::vector<HeaderSegment> metadataSegments; // in file order, collected in the same pass
+    bool sharedRows = false; // two decodes shared the rows (Limits::split)
 };
 
 // Grey, CMYK and progressive JPEGs all come back as colour pictures. The file

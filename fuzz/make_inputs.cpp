@@ -1,6 +1,7 @@
 // Writes the seed corpora (small valid files of every kind each reader accepts)
 // and the reproducers of past findings, deterministically, under the folder
 // given: corpus/<target>/ and regressions/<target>/.
+#include "../tests/JpegLayouts.h"
 #include "../tests/MultiPictureFixture.h"
 #include "platform/PictureIO.h"
 #include "platform/Registry.h"
@@ -421,6 +422,18 @@ void cameraPreviewInputs()
     write(seeds, QStringLiteral("big-endian.jpg"), multipicturefix::WithPreviews(photoJpeg, {listed}, true));
 }
 
+// Photo-like JPEGs in every layout the DC walk reads, large enough for two walks.
+void dcCodesInputs()
+{
+    const QString seeds = QStringLiteral("corpus/dccodes");
+    for (jpeglayouts::Layout layout : jpeglayouts::All()) {
+        layout.width = layout.width / 4;
+        layout.height = layout.height / 4;
+        QString name = QString::fromStdString(layout.name).replace(QLatin1Char(' '), QLatin1Char('-'));
+        write(seeds, name.replace(QLatin1Char(':'), QLatin1Char('-')) + QStringLiteral(".jpg"), jpeglayouts::Write(layout));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -436,5 +449,6 @@ int main(int argc, char** argv)
     metadataInputs();
     recoveryInputs();
     cameraPreviewInputs();
+    dcCodesInputs();
     return 0;
 }

@@ -56,6 +56,15 @@ protected:
     }
 
     bool editingEnabled() const { return control("SpBtn_ArrowUR")->isEnabled(); }
+
+    // Whether the next window opens its photo at Fit to Window.
+    static void setFit(bool fit)
+    {
+        Registry registry;
+        registry.OpenKey(QStringLiteral("\\Software\\Tamsel\\Lumacet\\Notes\\AppWindow"), true);
+        registry.WriteBool(QStringLiteral("FitToWindow"), fit);
+        registry.Flush();
+    }
 };
 
 TEST_F(BackgroundLoad, ShowsAQuickLookWhileEditingWaitsForTheWholePicture)
@@ -186,41 +195,64 @@ TEST_F(BackgroundLoad, ClosingOrOpeningAnotherFileStopsTheLoad)
     EXPECT_TRUE(boxes.empty());
 }
 
+// At Fit the look is read from the blocks' DC terms, and the whole decode is shared
+// at the row found on the way; what goes wrong says the same in both ways.
 TEST_F(BackgroundLoad, ADamagedOrVanishedFileSaysWhatALoadAtOnceSays)
 {
-    // Cut after 60 %: the look's rows are all there, the whole picture's are not.
     const QString full = large(QStringLiteral("full.jpg"));
-    const QString cut = path(QStringLiteral("cut.jpg"));
     const QByteArray bytes = photofix::bytesOf(full);
-    photofix::writeBytes(cut, bytes.left(bytes.size() * 6 / 10));
-    open(cut);
-    ASSERT_TRUE(window->document().Loading());
-    window->document().WaitUntilLoaded();
-    EXPECT_EQ(boxTexts(), QStringList{PictureIO::damagedMessage(QStringLiteral("cut.jpg"))});
-    EXPECT_TRUE(testpics::samePixels(window->document().workBitmap(), PictureIO::loadJpeg(cut).picture));
-    EXPECT_TRUE(editingEnabled());
-
-    // Gone between its look and its load: the error of a missing file, nothing loaded.
-    boxes.clear();
-    const QString vanishing = large(QStringLiteral("vanishing.jpg"));
-    QString missing;
-    {
-        WorkGate gate;
-        window->document().OpenFile(vanishing);
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "fit" : "actual size");
+        setFit(fit);
+        // Cut after 60 %: the look's rows are all there, the whole picture's are not.
+        const QString cut = path(QStringLiteral("cut.jpg"));
+        photofix::writeBytes(cut, bytes.left(bytes.size() * 6 / 10));
+        open(cut);
         ASSERT_TRUE(window->document().Loading());
-        ASSERT_TRUE(QFile::remove(vanishing));
-        try {
-            PictureIO::loadJpeg(vanishing);
-        } catch (const LumacetError& e) {
-            missing = e.message();
-        }
-        gate.open = true;
         window->document().WaitUntilLoaded();
+        EXPECT_EQ(boxTexts(), QStringList{PictureIO::damagedMessage(QStringLiteral("cut.jpg"))});
+        EXPECT_TRUE(testpics::samePixels(window->document().workBitmap(), PictureIO::loadJpeg(cut).picture));
+        EXPECT_TRUE(editingEnabled());
+
+        // Cut after its look was read whole: the whole load sees the cut file.
+        boxes.clear();
+        const QString changing = path(QStringLiteral("changing.jpg"));
+        photofix::writeBytes(changing, bytes);
+        {
+            WorkGate gate;
+            window->document().OpenFile(changing);
+            ASSERT_TRUE(window->document().Loading());
+            photofix::writeBytes(changing, bytes.left(bytes.size() * 6 / 10));
+            gate.open = true;
+            window->document().WaitUntilLoaded();
+        }
+        EXPECT_EQ(boxTexts(), QStringList{PictureIO::damagedMessage(QStringLiteral("changing.jpg"))});
+        EXPECT_TRUE(testpics::samePixels(window->document().workBitmap(), PictureIO::loadJpeg(changing).picture));
+
+        // Gone between its look and its load: the error of a missing file, nothing loaded.
+        boxes.clear();
+        const QString vanishing = large(QStringLiteral("vanishing.jpg"));
+        QString missing;
+        {
+            WorkGate gate;
+            window->document().OpenFile(vanishing);
+            ASSERT_TRUE(window->document().Loading());
+            ASSERT_TRUE(QFile::remove(vanishing));
+            try {
+                PictureIO::loadJpeg(vanishing);
+            } catch (const LumacetError& e) {
+                missing = e.message();
+            }
+            gate.open = true;
+            window->document().WaitUntilLoaded();
+        }
+        EXPECT_EQ(boxTexts(), QStringList{missing});
+        EXPECT_EQ(window->document().fileName(), changing);
+        EXPECT_EQ(window->document().workBitmap().size(), QSize(LargeWidth, LargeHeight));
+        EXPECT_FALSE(control("QuickLook")->isVisible());
+        boxes.clear();
+        window.reset();
     }
-    EXPECT_EQ(boxTexts(), QStringList{missing});
-    EXPECT_EQ(window->document().fileName(), cut);
-    EXPECT_EQ(window->document().workBitmap().size(), QSize(LargeWidth, LargeHeight));
-    EXPECT_FALSE(control("QuickLook")->isVisible());
 }
 
 TEST_F(BackgroundLoad, ACloseDuringASaveWaitsForItAndThenCloses)
@@ -309,12 +341,7 @@ TEST_F(BackgroundLoad, ACameraPreviewThatCoversTheViewIsTheLookAtFit)
         SCOPED_TRACE(c.what);
         const QString file = path(QStringLiteral("camera.jpg"));
         photofix::writeBytes(file, multipicturefix::WithPreviews(photo, c.previews, c.bigEndian));
-        {
-            Registry registry;
-            registry.OpenKey(QStringLiteral("\\Software\\Tamsel\\Lumacet\\Notes\\AppWindow"), true);
-            registry.WriteBool(QStringLiteral("FitToWindow"), c.fit);
-            registry.Flush();
-        }
+        setFit(c.fit);
         {
             WorkGate gate;
             open(file);

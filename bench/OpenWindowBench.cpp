@@ -12,7 +12,7 @@
 // load before the quick look (window without a file, shown, then the load at once);
 // target <= 1.1.
 //
-// BM_LongestBusyStretch: the longest time the window's thread does not return to its
+// BM_LongestBusyStretch/<fit>: the longest time the window's thread does not return to its
 // event loop, seen by a timer of 1 ms that records the gaps between its ticks, while
 // a 96-megapixel photo is opened (and while it is saved with an arrow on it), against
 // the same done as before (the load at once from a queued call; the encode and write on
@@ -218,7 +218,7 @@ void BM_LongestBusyStretch(benchmark::State& state)
 {
     const BenchFile& file = Photo(96);
     const QString target = file.dir.filePath(QStringLiteral("saved.jpg"));
-    UseOwnSettings(false);
+    UseOwnSettings(state.range(0) != 0);
     msg::setScript([](const msg::Record&) { return msg::No; });
     GapMeter meter;
     std::vector<double> open, openBefore, save, saveBefore;
@@ -277,8 +277,9 @@ void BM_LongestBusyStretch(benchmark::State& state)
     state.counters["ms_open_before"] = median(openBefore);
     state.counters["ms_save"] = median(save);
     state.counters["ms_save_before"] = median(saveBefore);
-    state.SetLabel("target: ms_open, ms_save <= 100");
+    state.SetLabel(std::string(state.range(0) ? "fit; " : "actual size; ") + "target: ms_open, ms_save <= 100");
 }
-BENCHMARK(BM_LongestBusyStretch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// 1 for Fit to Window, where the look is the whole photo reduced.
+BENCHMARK(BM_LongestBusyStretch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -14,11 +14,15 @@
 #include "platform/PictureIO.h"
 #include "platform/SafeFile.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QScopeGuard>
 
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace {
 const QString ImageFilter = QStringLiteral("Image Files (*.jpg)");
@@ -131,7 +135,7 @@ void Document::StopLoading()
 
 bool Document::PutOffClose()
 {
-    if (!m_saving)
+    if (!m_saving && !m_walkingLook)
         return false;
     m_closePutOff = true;
     return true;
@@ -155,8 +159,39 @@ void Document::mnuOpenClick()
     OpenFile(chosen);
 }
 
+Eighth Document::WalkEighth(const QString& path)
+{
+    // The walk takes a fraction of a second: the window's thread keeps its event loop
+    // meanwhile (repaints, timers), input held back and a close put off until it ends.
+    Eighth eighth;
+    m_walkingLook = true;
+    try {
+        QEventLoop loop;
+        std::thread walker([&] {
+            eighth = EighthLook(path);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        walker.join();
+    } catch (const std::system_error&) {
+        eighth = {}; // no thread for it: no look then
+    }
+    m_walkingLook = false;
+    if (m_closePutOff) {
+        m_closePutOff = false;
+        QTimer::singleShot(0, this, [this] { m_needs.close(); });
+    }
+    if (!m_openAfterWalk.isEmpty())
+        QTimer::singleShot(0, this, [this, next = std::exchange(m_openAfterWalk, QString())] { OpenFile(next); });
+    return eighth;
+}
+
 void Document::OpenFile(const QString& path)
 {
+    if (m_walkingLook) { // a file chosen while a look is walked opens after it
+        m_openAfterWalk = path;
+        return;
+    }
     // A newer choice replaces a load that still runs.
     StopLoading();
     bool large = false;
@@ -184,7 +219,7 @@ void Document::OpenFile(const QString& path)
                     cameraLook = CameraPreview(path, stored, quicklook::ScaledSize(stored, scale));
                     Eighth eighth;
                     if (cameraLook.isNull())
-                        eighth = EighthLook(path);
+                        eighth = WalkEighth(path);
                     eighthLook = std::move(eighth.look);
                     StartLoading(path, eighth.split);
                     return cameraLook.isNull() && eighthLook.isNull() ? plan : PictureIO::PreviewPlan{};

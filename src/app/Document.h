@@ -5,6 +5,7 @@
 // dropped. It has no widgets: what it needs of the rest of the window it is given.
 #include "adjust/PictureSteps.h"
 #include "app/BackgroundWork.h"
+#include "platform/EighthLook.h"
 #include "platform/PhotoMetadata.h"
 
 #include <QImage>
@@ -85,8 +86,8 @@ public:
     void WaitUntilLoaded();
     // Stops a running load; nothing of it is kept.
     void StopLoading();
-    // A close that comes while a save runs waits for it: true when it was put off,
-    // and the window is closed once the save has ended.
+    // A close that comes while a save runs, or while a look is walked, waits for it:
+    // true when it was put off, and the window is closed once that has ended.
     bool PutOffClose();
     bool SaveImageFile(const QString& path);
     bool AskToSaveChanges();
@@ -121,6 +122,8 @@ private:
     // The whole decode of a large photo on a worker, its rows shared by two decodes at
     // split when one is given; FinishLoad takes its picture.
     void StartLoading(const QString& path, std::optional<PictureIO::RowSplit> split = std::nullopt);
+    // EighthLook on threads of its own, the window's event loop turning meanwhile.
+    Eighth WalkEighth(const QString& path);
     void FinishLoad(const QString& path, LoadedPicture& loaded, std::exception_ptr failure);
     void WriteFile(const QString& path, const QImage& picture);
     void StartProgress(const QString& what, bool save);
@@ -142,4 +145,6 @@ private:
     bool m_loading = false;
     bool m_saving = false;
     bool m_closePutOff = false;
+    bool m_walkingLook = false; // WalkEighth runs
+    QString m_openAfterWalk;
 };

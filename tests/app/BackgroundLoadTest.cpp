@@ -255,6 +255,43 @@ TEST_F(BackgroundLoad, ADamagedOrVanishedFileSaysWhatALoadAtOnceSays)
     }
 }
 
+// At Fit the eighth is walked while the window's event loop turns: a close that comes
+// meanwhile waits for the walk, and a file opened meanwhile opens after it.
+TEST_F(BackgroundLoad, AWalkedLookPutsOffACloseAndAnotherOpening)
+{
+    const QString file = large();
+    const QString other = large(QStringLiteral("other.jpg"));
+    setFit(true);
+    {
+        WorkGate gate;
+        open();
+        bool visibleInside = false;
+        QTimer::singleShot(0, [&] {
+            window->close();
+            visibleInside = window->isVisible();
+        });
+        window->document().OpenFile(file);
+        EXPECT_TRUE(visibleInside) << "closed while the walk ran";
+        EXPECT_TRUE(control("QuickLook")->isVisible());
+        for (int i = 0; i < 20 && window->isVisible(); ++i)
+            QApplication::processEvents();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->document().Loading());
+    }
+    QApplication::processEvents();
+
+    open();
+    QTimer::singleShot(0, [&] { window->document().OpenFile(other); });
+    window->document().OpenFile(file);
+    for (int i = 0; i < 20 && window->document().fileName() != other; ++i) {
+        QApplication::processEvents();
+        window->document().WaitUntilLoaded();
+    }
+    EXPECT_EQ(window->document().fileName(), other);
+    EXPECT_TRUE(testpics::samePixels(window->document().workBitmap(), loadedAtOnce(other)));
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(BackgroundLoad, ACloseDuringASaveWaitsForItAndThenCloses)
 {
     const QString file = large();

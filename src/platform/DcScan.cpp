@@ -27,7 +27,7 @@ struct Checkpoint {
 // What the walk from the middle shares with the first walk while both run.
 struct Meeting {
     static constexpr size_t MaxCheckpoints = 1 << 14;
-    std::vector<Checkpoint> checkpoints = std::vector<Checkpoint>(MaxCheckpoints);
+    std::vector<Checkpoint> checkpoints; // MaxCheckpoints of them once a second walk starts
     std::atomic<size_t> published{0};
     std::atomic<bool> recordingDone{false};
     std::atomic<bool> notNeeded{false};
@@ -132,8 +132,10 @@ std::optional<Planes> Scan(const Source& source, Walk walkKind, const std::atomi
         ++middle;
     const bool twoWalks = walkKind == Walk::TwoThreads && source.size - head.dataStart > 4096;
     std::thread helper;
-    if (twoWalks)
+    if (twoWalks) {
+        meeting.checkpoints.resize(Meeting::MaxCheckpoints);
         helper = std::thread([&] { WalkFromMiddle(source, head, layout, middle, meeting, second, stop); });
+    }
     struct Joiner {
         std::thread& thread;
         std::atomic<bool>& notNeeded;

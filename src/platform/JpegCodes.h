@@ -2,6 +2,7 @@
 // Reading the Huffman codes of a baseline JPEG without libjpeg: its head (frame,
 // tables, the scan's header) and its coded bits block by block, each block's DC
 // difference read and the rest skipped. Shared by the DC walk and the row cut.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -99,7 +100,8 @@ class Window {
 public:
     static constexpr int64_t Bytes = int64_t(256) * 1024;
 
-    Window(const Source& source, int64_t start) : m_source(source), m_buffer(size_t(Bytes)), m_start(start)
+    Window(const Source& source, int64_t start)
+        : m_source(source), m_buffer(size_t(std::clamp<int64_t>(source.size - start, 16, Bytes))), m_start(start)
     {
         p = end = m_buffer.data();
     }
@@ -116,7 +118,7 @@ public:
         const int64_t kept = end - p;
         std::memmove(m_buffer.data(), p, size_t(kept));
         m_start = Offset(p);
-        const int64_t got = m_source.read(m_start + kept, m_buffer.data() + kept, Bytes - kept);
+        const int64_t got = m_source.read(m_start + kept, m_buffer.data() + kept, int64_t(m_buffer.size()) - kept);
         if (got <= 0) {
             m_atEnd = true;
             m_failed = got < 0;

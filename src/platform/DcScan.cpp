@@ -111,6 +111,40 @@ inline uint8_t EighthSample(int dc, int quant)
     return uint8_t(value - 896);
 }
 
+// Puts each block's sample, dc in the scan's order, where it stands in its plane.
+void PlaceBlocks(const Head& head, const Layout& layout, const std::vector<int16_t>& dc, Planes& planes)
+{
+    for (const Component& c : head.components) {
+        Plane plane;
+        plane.h = c.h;
+        plane.v = c.v;
+        plane.blocksWide = int(layout.unitsWide) * c.h;
+        plane.blocksHigh = int(layout.unitsHigh) * c.v;
+        plane.samples.resize(size_t(plane.blocksWide) * size_t(plane.blocksHigh));
+        planes.planes.push_back(std::move(plane));
+    }
+    // Where each block of a unit goes in its plane.
+    std::array<int, 10> dx{}, dy{};
+    for (int k = 0, start = 0; k < layout.slots; ++k) {
+        if (k > 0 && layout.slotComponent[size_t(k)] != layout.slotComponent[size_t(k - 1)])
+            start = k;
+        const Component& c = head.components[size_t(layout.slotComponent[size_t(k)])];
+        dx[size_t(k)] = (k - start) % c.h;
+        dy[size_t(k)] = (k - start) / c.h;
+    }
+    for (int64_t u = 0; u < layout.units(); ++u) {
+        const int64_t ux = u % layout.unitsWide, uy = u / layout.unitsWide;
+        for (int k = 0; k < layout.slots; ++k) {
+            const int index = layout.slotComponent[size_t(k)];
+            const Component& c = head.components[size_t(index)];
+            Plane& plane = planes.planes[size_t(index)];
+            const int64_t x = ux * c.h + dx[size_t(k)], y = uy * c.v + dy[size_t(k)];
+            plane.samples[size_t(y * plane.blocksWide + x)] =
+                EighthSample(dc[size_t(u * layout.slots + k)], head.quant[size_t(c.quant)][0]);
+        }
+    }
+}
+
 } // namespace
 
 std::optional<Planes> Scan(const Source& source, Walk walkKind, const std::atomic<bool>* stop)
@@ -257,35 +291,7 @@ std::optional<Planes> Scan(const Source& source, Walk walkKind, const std::atomi
             && LocateBit(source, endFrom, endPlace, start.endOffset, start.endBit))
             planes.middleRow = start;
     }
-    for (const Component& c : head.components) {
-        Plane plane;
-        plane.h = c.h;
-        plane.v = c.v;
-        plane.blocksWide = int(layout.unitsWide) * c.h;
-        plane.blocksHigh = int(layout.unitsHigh) * c.v;
-        plane.samples.resize(size_t(plane.blocksWide) * size_t(plane.blocksHigh));
-        planes.planes.push_back(std::move(plane));
-    }
-    // Where each block of a unit goes in its plane.
-    std::array<int, 10> dx{}, dy{};
-    for (int k = 0, start = 0; k < layout.slots; ++k) {
-        if (k > 0 && layout.slotComponent[size_t(k)] != layout.slotComponent[size_t(k - 1)])
-            start = k;
-        const Component& c = head.components[size_t(layout.slotComponent[size_t(k)])];
-        dx[size_t(k)] = (k - start) % c.h;
-        dy[size_t(k)] = (k - start) / c.h;
-    }
-    for (int64_t u = 0; u < layout.units(); ++u) {
-        const int64_t ux = u % layout.unitsWide, uy = u / layout.unitsWide;
-        for (int k = 0; k < layout.slots; ++k) {
-            const int index = layout.slotComponent[size_t(k)];
-            const Component& c = head.components[size_t(index)];
-            Plane& plane = planes.planes[size_t(index)];
-            const int64_t x = ux * c.h + dx[size_t(k)], y = uy * c.v + dy[size_t(k)];
-            plane.samples[size_t(y * plane.blocksWide + x)] =
-                EighthSample(dc[size_t(u * layout.slots + k)], head.quant[size_t(c.quant)][0]);
-        }
-    }
+    PlaceBlocks(head, layout, dc, planes);
     return planes;
 }
 

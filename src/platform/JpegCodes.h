@@ -299,8 +299,8 @@ inline int Symbol(const Bits& bits, const Huffman& table, int& length)
     return SlowSymbol(bits, table, length);
 }
 
-// One block: its DC difference into diff, the rest skipped. False at bits that are no code.
-inline bool Block(Bits& bits, const Huffman& dc, const Huffman& ac, int& diff)
+// A block's DC difference, its code and extra bits read. False at bits that are no code.
+inline bool DcDifference(Bits& bits, const Huffman& dc, int& diff)
 {
     bits.Ensure();
     int length = 0;
@@ -315,6 +315,15 @@ inline bool Block(Bits& bits, const Huffman& dc, const Huffman& ac, int& diff)
             diff -= (1 << size) - 1;
         bits.Drop(size);
     }
+    return true;
+}
+
+// One block: its DC difference into diff, the rest skipped. False at bits that are no code.
+inline bool Block(Bits& bits, const Huffman& dc, const Huffman& ac, int& diff)
+{
+    if (!DcDifference(bits, dc, diff))
+        return false;
+    int length = 0;
     for (int k = 1; k < 64;) {
         bits.Ensure();
         const uint32_t both = ac.pair[bits.Peek(LookBits)];

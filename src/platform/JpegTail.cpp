@@ -46,19 +46,9 @@ std::unique_ptr<JpegTail> JpegTail::Make(const Source& source, const dcscan::Row
         const int c = layout.slotComponent[size_t(k)];
         const Huffman& dc = *layout.dc[size_t(k)];
         const Huffman& ac = *layout.ac[size_t(k)];
-        bits.Ensure();
-        int length = 0;
-        const int size = Symbol(bits, dc, length);
-        if (size < 0)
-            return nullptr;
-        bits.Drop(length);
         int diff = 0;
-        if (size != 0) {
-            diff = int(bits.Peek(size));
-            if (diff < (1 << (size - 1)))
-                diff -= (1 << size) - 1;
-            bits.Drop(size);
-        }
+        if (!DcDifference(bits, dc, diff))
+            return nullptr;
         if (k == 0 || layout.slotComponent[size_t(k - 1)] != c)
             diff += start.predictor[size_t(c)];
         int category = 0;
@@ -69,7 +59,7 @@ std::unique_ptr<JpegTail> JpegTail::Make(const Source& source, const dcscan::Row
         tail->Put(dc.codeOf[size_t(category)], dc.lengthOf[size_t(category)]);
         if (category != 0)
             tail->Put(uint32_t(diff >= 0 ? diff : diff + (1 << category) - 1), category);
-        for (int i = 1; i < 64;) {
+        for (int i = 1, length = 0; i < 64;) {
             bits.Ensure();
             const int symbol = Symbol(bits, ac, length);
             if (symbol < 0)

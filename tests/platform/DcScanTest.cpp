@@ -24,14 +24,24 @@ std::optional<dcscan::Planes> Scan(const QByteArray& file, Walk walk, const std:
 
 // Each block's sample from libjpeg's own coefficients: its DC term times its
 // quantiser, over 8 and rounded, around 128.
-std::vector<std::vector<uint8_t>> LibjpegSamples(const QByteArray& file, std::vector<int>& blocksWide)
-{
+// libjpeg reading file, its header read.
+struct Libjpeg {
     jpeg_decompress_struct d{};
     jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.constData()), (unsigned long)file.size());
-    jpeg_read_header(&d, TRUE);
+    explicit Libjpeg(const QByteArray& file)
+    {
+        d.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&d);
+        jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.constData()), (unsigned long)file.size());
+        jpeg_read_header(&d, TRUE);
+    }
+    ~Libjpeg() { jpeg_destroy_decompress(&d); }
+};
+
+std::vector<std::vector<uint8_t>> LibjpegSamples(const QByteArray& file, std::vector<int>& blocksWide)
+{
+    Libjpeg reader(file);
+    jpeg_decompress_struct& d = reader.d;
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&d);
     std::vector<std::vector<uint8_t>> planes;
     for (int c = 0; c < d.num_components; ++c) {
@@ -46,18 +56,13 @@ std::vector<std::vector<uint8_t>> LibjpegSamples(const QByteArray& file, std::ve
         }
         planes.push_back(std::move(samples));
     }
-    jpeg_destroy_decompress(&d);
     return planes;
 }
 
 QImage LibjpegEighth(const QByteArray& file)
 {
-    jpeg_decompress_struct d{};
-    jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.constData()), (unsigned long)file.size());
-    jpeg_read_header(&d, TRUE);
+    Libjpeg reader(file);
+    jpeg_decompress_struct& d = reader.d;
     d.scale_num = 1;
     d.scale_denom = 8;
     d.out_color_space = JCS_EXT_BGRA;
@@ -68,7 +73,6 @@ QImage LibjpegEighth(const QByteArray& file)
         jpeg_read_scanlines(&d, &row, 1);
     }
     jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
     return out;
 }
 

@@ -27,6 +27,8 @@
 namespace {
 const QString ImageFilter = QStringLiteral("Image Files (*.jpg)");
 
+QString OpeningWhat(const QString& path) { return QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()); }
+
 // Tests answer the file dialogs the way they answer message boxes.
 std::function<QString(bool save, const QString& preset)>& FileDialogScript()
 {
@@ -216,6 +218,7 @@ void Document::OpenFile(const QString& path)
                 // The walk also finds where the whole decode can share the rows between
                 // both cores, so it starts after the look.
                 if (plan.denominator == 8 && plan.part.isEmpty() && header.greyOrYcc) {
+                    StartProgress(OpeningWhat(path), false); // the walk shows itself too
                     cameraLook = CameraPreview(path, stored, quicklook::ScaledSize(stored, scale));
                     Eighth eighth;
                     if (cameraLook.isNull())
@@ -268,7 +271,7 @@ void Document::OpenFile(const QString& path)
 void Document::StartLoading(const QString& path, std::optional<PictureIO::RowSplit> split)
 {
     m_loading = true;
-    StartProgress(QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()), false);
+    StartProgress(OpeningWhat(path), false);
     auto result = std::make_shared<LoadedPicture>();
     m_work.Start(
         [path, result, split](const PictureIO::Progress& progress) {

@@ -266,12 +266,15 @@ TEST_F(BackgroundLoad, AWalkedLookPutsOffACloseAndAnotherOpening)
         WorkGate gate;
         open();
         bool visibleInside = false;
+        QString statusInside;
         QTimer::singleShot(0, [&] {
+            statusInside = control<QLabel>("lblWork")->isVisible() ? control<QLabel>("lblWork")->text() : QString();
             window->close();
             visibleInside = window->isVisible();
         });
         window->document().OpenFile(file);
         EXPECT_TRUE(visibleInside) << "closed while the walk ran";
+        EXPECT_TRUE(statusInside.startsWith(QStringLiteral("Opening large.jpg"))) << qPrintable(statusInside);
         EXPECT_TRUE(control("QuickLook")->isVisible());
         for (int i = 0; i < 20 && window->isVisible(); ++i)
             QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "FuzzCheck.h"
 
 #include "platform/DcScan.h"
+#include "platform/JpegCodes.h"
 #include "platform/JpegTail.h"
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const jpegcodes::Source source = dcscan::MemorySource(data, int64_t(size));
+    const jpegcodes::Source source = jpegcodes::MemorySource(data, int64_t(size));
     const std::optional<dcscan::Planes> one = dcscan::Scan(source, dcscan::Walk::OneThread);
     const std::optional<dcscan::Planes> two = dcscan::Scan(source, dcscan::Walk::TwoThreads);
     FUZZ_CHECK(one.has_value() == two.has_value(), "both walks read the file, or neither");

@@ -8,19 +8,17 @@
 // thread, arriving there, finds itself at the same bit and the same block of the
 // unit (Huffman codes fall back into step within a few blocks). Every pixel is
 // that of the walk by one thread; where they never meet, the first walks on alone.
-#include "platform/JpegCodes.h"
-
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
-namespace dcscan {
+namespace jpegcodes {
+struct Source; // JpegCodes.h
+}
 
-using jpegcodes::MemorySource;
-using jpegcodes::Source;
+namespace dcscan {
 
 // One colour plane: its blocks' DC terms turned into the samples libjpeg's
 // eighth-scale decode gives each block (the block's mean, rounded and clamped).
@@ -57,7 +55,7 @@ enum class Walk { OneThread, TwoThreads };
 // or three components, the first sampled at most 2 x 2 and the others 1 x 1; when
 // its data is damaged anywhere (the whole decode then says how); when reading
 // fails; or when stop turns true (looked at every row of units).
-std::optional<Planes> Scan(const Source& source, Walk walk = Walk::TwoThreads,
+std::optional<Planes> Scan(const jpegcodes::Source& source, Walk walk = Walk::TwoThreads,
                            const std::atomic<bool>* stop = nullptr);
 
 } // namespace dcscan

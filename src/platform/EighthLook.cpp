@@ -1,5 +1,6 @@
 #include "platform/EighthLook.h"
 
+#include "platform/JpegCodes.h"
 #include "platform/PictureMemory.h"
 
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "JpegLayouts.h"
 #include "TestPictures.h"
 #include "platform/DcScan.h"
+#include "platform/JpegCodes.h"
 #include "platform/EighthLook.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using dcscan::Walk;
 
 std::optional<dcscan::Planes> Scan(const QByteArray& file, Walk walk, const std::atomic<bool>* stop = nullptr)
 {
-    return dcscan::Scan(dcscan::MemorySource(reinterpret_cast<const unsigned char*>(file.constData()), file.size()),
+    return dcscan::Scan(jpegcodes::MemorySource(reinterpret_cast<const unsigned char*>(file.constData()), file.size()),
                         walk, stop);
 }
 

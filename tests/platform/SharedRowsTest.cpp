@@ -4,6 +4,7 @@
 #include "JpegLayouts.h"
 #include "TestPictures.h"
 #include "platform/DcScan.h"
+#include "platform/JpegCodes.h"
 #include "platform/JpegTail.h"
 #include "platform/PictureIO.h"
 
@@ -21,9 +22,17 @@ const unsigned char* BytesOf(const QByteArray& file) { return reinterpret_cast<c
 
 dcscan::RowStart MiddleRow(const QByteArray& file)
 {
-    const std::optional<dcscan::Planes> planes = dcscan::Scan(dcscan::MemorySource(BytesOf(file), file.size()));
+    const std::optional<dcscan::Planes> planes = dcscan::Scan(jpegcodes::MemorySource(BytesOf(file), file.size()));
     EXPECT_TRUE(planes && planes->middleRow);
     return planes && planes->middleRow ? *planes->middleRow : dcscan::RowStart{};
+}
+
+// The layouts whose rows can be shared: those without restart markers.
+std::vector<jpeglayouts::Layout> Shareable()
+{
+    std::vector<jpeglayouts::Layout> layouts = jpeglayouts::All();
+    std::erase_if(layouts, [](const jpeglayouts::Layout& layout) { return layout.restartUnits != 0; });
+    return layouts;
 }
 
 QByteArray AllOf(JpegTail& tail)
@@ -65,13 +74,11 @@ protected:
 
 TEST_F(SharedRows, TheRowsFromACutDecodeAsInTheWholeFile)
 {
-    for (const jpeglayouts::Layout& layout : jpeglayouts::All()) {
-        if (layout.restartUnits != 0)
-            continue;
+    for (const jpeglayouts::Layout& layout : Shareable()) {
         SCOPED_TRACE(layout.name);
         const QByteArray file = jpeglayouts::Write(layout);
         const dcscan::RowStart start = MiddleRow(file);
-        const jpegcodes::Source source = dcscan::MemorySource(BytesOf(file), file.size());
+        const jpegcodes::Source source = jpegcodes::MemorySource(BytesOf(file), file.size());
         const std::unique_ptr<JpegTail> tail = JpegTail::Make(source, start);
         ASSERT_TRUE(tail);
         const int rowPixels = tail->rowsAbove() / start.row;
@@ -90,9 +97,7 @@ TEST_F(SharedRows, TheRowsFromACutDecodeAsInTheWholeFile)
 
 TEST_F(SharedRows, ALoadSharedByTwoDecodesIsOneDecode)
 {
-    for (const jpeglayouts::Layout& layout : jpeglayouts::All()) {
-        if (layout.restartUnits != 0)
-            continue;
+    for (const jpeglayouts::Layout& layout : Shareable()) {
         SCOPED_TRACE(layout.name);
         const QByteArray file = jpeglayouts::Write(layout);
         const QString path = Save(file);
@@ -137,7 +142,7 @@ TEST_F(SharedRows, OneDecodeRunsWhenTheFileIsNotAsWalked)
     EXPECT_TRUE(testpics::samePixels(patched.picture, once.picture));
 
     // A row the tail cannot begin at.
-    EXPECT_FALSE(JpegTail::Make(dcscan::MemorySource(BytesOf(file), file.size()), dcscan::RowStart{}));
+    EXPECT_FALSE(JpegTail::Make(jpegcodes::MemorySource(BytesOf(file), file.size()), dcscan::RowStart{}));
 }
 
 TEST_F(SharedRows, AStopReachesBothDecodes)

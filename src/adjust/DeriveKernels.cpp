@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <type_traits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // GCC 12 warns about the deliberately undefined vectors inside its own AVX-512
@@ -21,7 +22,7 @@ namespace {
 constexpr int ClampedLow = -257; // GreyTable >= m - 2(m + 1) >= -257
 constexpr int ClampedHigh = 767; // GreyTable <= 255, ChromaTable <= 512
 static_assert(sizeof(DeriveTables::ClampedToneAt[0]) / sizeof(uint32_t) == ClampedHigh - ClampedLow + 1);
-static_assert(sizeof(DeriveTables::Grey) / sizeof(int32_t) % 3 == 0); // whole groups of three sums
+static_assert(std::extent_v<decltype(PlacedToneBySum::OfSum)> == 3 * std::extent_v<decltype(PlacedToneBySum::Rows)>); // three sums a row
 
 
 void CopyRow(const uint32_t* src, uint32_t* dst, int width)
@@ -30,13 +31,32 @@ void CopyRow(const uint32_t* src, uint32_t* dst, int width)
         dst[x] = src[x] | 0xFF000000u;
 }
 
+// A pixel's three channels, read as the bytes they are on little-endian
+// machines (blue, green, red, then the fourth): no shifts or masks.
+struct Channels {
+    uint32_t blue, green, red;
+};
+inline Channels ChannelsAt(const uint32_t* src, qsizetype x)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const auto* in = reinterpret_cast<const uint8_t*>(src + x);
+    return {in[0], in[1], in[2]};
+#else
+    const uint32_t p = src[x];
+    return {p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF};
+#endif
+}
+
+inline uint32_t Placed(const PlacedTone& tone, Channels c)
+{
+    return tone.Red[c.red] | tone.Green[c.green] | tone.Blue[c.blue];
+}
+
 void ToneRow(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
 {
-    for (int x = 0; x < width; ++x) {
-        const uint32_t p = src[x];
-        dst[x] = 0xFF000000u | uint32_t(t.Tone[(p >> 16) & 0xFF]) << 16 | uint32_t(t.Tone[(p >> 8) & 0xFF]) << 8
-                 | t.Tone[p & 0xFF];
-    }
+#pragma GCC unroll 2
+    for (qsizetype x = 0; x < width; ++x)
+        dst[x] = Placed(t.PlacedToneOnly, ChannelsAt(src, x));
 }
 
 void FullRow(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
@@ -53,29 +73,16 @@ void FullRow(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& 
     }
 }
 
-void FullRowBySum(const uint32_t* src, uint32_t* dst, int width, const uint8_t* toneBySum)
+// Fourteen instructions a pixel on x86-64: the front end, not the arithmetic,
+// sets the pace of a scalar loop here, so every step that a table can hold is
+// in one (the row of the sum, each channel in its place, the fourth byte).
+void FullRowBySum(const uint32_t* src, uint32_t* dst, int width, const PlacedToneBySum& bySum)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // The channels read and written as the bytes they are (blue, green, red, then
-    // the fourth): no shifts or masks, 6-16 % less time on one core of this machine.
-    const auto* in = reinterpret_cast<const uint8_t*>(src);
-    auto* out = reinterpret_cast<uint8_t*>(dst);
-    for (int x = 0; x < width; ++x, in += 4, out += 4) {
-        const uint32_t b = in[0], g = in[1], r = in[2];
-        const uint8_t* tone = toneBySum + ((r + g + b) << 8);
-        out[0] = tone[b];
-        out[1] = tone[g];
-        out[2] = tone[r];
-        out[3] = 0xFF;
+#pragma GCC unroll 2
+    for (qsizetype x = 0; x < width; ++x) {
+        const Channels c = ChannelsAt(src, x);
+        dst[x] = Placed(*bySum.OfSum[c.blue + c.green + c.red], c);
     }
-#else
-    for (int x = 0; x < width; ++x) {
-        const uint32_t p = src[x];
-        const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        const uint8_t* tone = toneBySum + ((r + g + b) << 8);
-        dst[x] = 0xFF000000u | uint32_t(tone[r]) << 16 | uint32_t(tone[g]) << 8 | tone[b];
-    }
-#endif
 }
 
 #ifdef LUMACET_VBMI_KERNELS
@@ -214,7 +221,7 @@ LUMACET_AVX2 inline __m256i ChromaOfNext(__m256i next, __m256i factor)
     return _mm256_mulhi_epu16(_mm256_slli_epi16(next, 7), factor);
 }
 
-// The full pass in 16-bit lanes, then ToneTable by the shuffles above, without
+// The full pass of eight pixels in 16-bit lanes, then ToneTable by the shuffles above, without
 // gathers: on one core of this machine 22 ms against 25 for three gathers a
 // channel from the table by sum, and gathers are far slower on processors
 // patched against gather data sampling. The channel sum of each pixel comes from
@@ -222,37 +229,62 @@ LUMACET_AVX2 inline __m256i ChromaOfNext(__m256i next, __m256i factor)
 // 512: m = (s * 21846) >> 16, and ChromaTable[c] = ((c + 1) * F) >> 8 as the high
 // half of ((c + 1) << 7) * (F << 1). The signed sums are clamped to 0..255 by the
 // saturating pack back to bytes.
+struct Avx2Saturation {
+    __m256i opaque, channelWeights, ones, third, meanOne, factor, zero, greyOfLow, greyOfHigh;
+};
+
+LUMACET_AVX2 Avx2Saturation SaturationAvx2(int saturationFactor)
+{
+    return {
+        _mm256_set1_epi32(int(0xFF000000u)),
+        _mm256_set1_epi32(0x00010101), // blue, green, red; not the fourth byte
+        _mm256_set1_epi16(1),
+        _mm256_set1_epi16(21846),
+        _mm256_set1_epi32(1), // the low half of each pixel's lane: its mean
+        _mm256_set1_epi16(short(saturationFactor << 1)),
+        _mm256_setzero_si256(),
+        // Each pixel's grey (the low half of its 32-bit lane) to the four 16-bit
+        // channels of the pixels that unpacking the low and the high bytes gives.
+        _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5),
+        _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13,
+                         12, 13, 12, 13),
+    };
+}
+
+LUMACET_AVX2 inline void FullEightAvx2(const uint32_t* src, uint32_t* dst, const Avx2Tone& tone,
+                                       const Avx2Saturation& k)
+{
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256i sum = _mm256_madd_epi16(_mm256_maddubs_epi16(p, k.channelWeights), k.ones);
+    const __m256i mean = _mm256_mulhi_epu16(sum, k.third);
+    const __m256i grey = _mm256_sub_epi16(mean, ChromaOfNext(_mm256_add_epi32(mean, k.meanOne), k.factor));
+    const __m256i low = _mm256_unpacklo_epi8(p, k.zero), high = _mm256_unpackhi_epi8(p, k.zero);
+    const __m256i newLow = _mm256_add_epi16(_mm256_shuffle_epi8(grey, k.greyOfLow),
+                                            ChromaOfNext(_mm256_add_epi16(low, k.ones), k.factor));
+    const __m256i newHigh = _mm256_add_epi16(_mm256_shuffle_epi8(grey, k.greyOfHigh),
+                                             ChromaOfNext(_mm256_add_epi16(high, k.ones), k.factor));
+    // The fourth byte is looked up too and then overwritten with 0xFF.
+    const __m256i index = _mm256_packus_epi16(newLow, newHigh);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_or_si256(LookUpBytesAvx2(tone, index), k.opaque));
+}
+
+// The shuffles keep the vector unit's shuffle pipes busy while the scalar
+// pipes and the loads wait; the portable loop by channel sum uses just those.
+// Two of its pixels after every eight of the vector pass: 19.3 against 21.9 ms
+// on one core of this machine at 24 megapixels (four: 20.0, eight: 20.8).
+constexpr int ScalarAfterEight = 2;
+
 LUMACET_AVX2 void FullRowAvx2(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
 {
     const Avx2Tone tone = LoadToneAvx2(t.Tone);
-    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i channelWeights = _mm256_set1_epi32(0x00010101); // blue, green, red; not the fourth byte
-    const __m256i ones = _mm256_set1_epi16(1);
-    const __m256i third = _mm256_set1_epi16(21846);
-    const __m256i meanOne = _mm256_set1_epi32(1); // the low half of each pixel's lane: its mean
-    const __m256i factor = _mm256_set1_epi16(short(t.SaturationFactor << 1));
-    const __m256i zero = _mm256_setzero_si256();
-    // Each pixel's grey (the low half of its 32-bit lane) to the four 16-bit
-    // channels of the pixels that unpacking the low and the high bytes gives.
-    const __m256i greyOfLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
-                                               5, 4, 5, 4, 5, 4, 5);
-    const __m256i greyOfHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
-                                                9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const Avx2Saturation k = SaturationAvx2(t.SaturationFactor);
     int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
-        const __m256i sum = _mm256_madd_epi16(_mm256_maddubs_epi16(p, channelWeights), ones);
-        const __m256i mean = _mm256_mulhi_epu16(sum, third);
-        const __m256i grey = _mm256_sub_epi16(mean, ChromaOfNext(_mm256_add_epi32(mean, meanOne), factor));
-        const __m256i low = _mm256_unpacklo_epi8(p, zero), high = _mm256_unpackhi_epi8(p, zero);
-        const __m256i newLow =
-            _mm256_add_epi16(_mm256_shuffle_epi8(grey, greyOfLow), ChromaOfNext(_mm256_add_epi16(low, ones), factor));
-        const __m256i newHigh =
-            _mm256_add_epi16(_mm256_shuffle_epi8(grey, greyOfHigh), ChromaOfNext(_mm256_add_epi16(high, ones), factor));
-        // The fourth byte is looked up too and then overwritten with 0xFF.
-        const __m256i index = _mm256_packus_epi16(newLow, newHigh);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(LookUpBytesAvx2(tone, index), opaque));
+    for (; x + 8 + ScalarAfterEight <= width; x += 8 + ScalarAfterEight) {
+        FullEightAvx2(src + x, dst + x, tone, k);
+        FullRowBySum(src + x + 8, dst + x + 8, ScalarAfterEight, *t.ToneBySum);
     }
+    for (; x + 8 <= width; x += 8)
+        FullEightAvx2(src + x, dst + x, tone, k);
     FullRow(src + x, dst + x, width - x, t);
 }
 
@@ -273,6 +305,19 @@ bool CpuHasVbmi()
 
 } // namespace
 
+namespace {
+
+void PlaceTone(const uint8_t* tone, PlacedTone& out)
+{
+    for (int c = 0; c < 256; ++c) {
+        out.Blue[c] = tone[c];
+        out.Green[c] = uint16_t(tone[c] << 8);
+        out.Red[c] = 0xFF000000u | uint32_t(tone[c]) << 16;
+    }
+}
+
+} // namespace
+
 DeriveKind ChooseDeriveKind(int brightness, int contrast, int saturation)
 {
     if (brightness == 0 && contrast == 0 && saturation == 0)
@@ -290,20 +335,21 @@ void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, int saturati
         for (int c = 0; c < 3; ++c)
             out.ClampedToneAt[c][i - ClampedLow] = uint32_t(tables.ToneTable[std::clamp(i, 0, 255)]) << (8 * c);
     out.SaturationFactor = saturationFactor;
+    PlaceTone(tables.ToneTable.data(), out.PlacedToneOnly);
     out.ToneBySum.reset();
-    if (kind == DeriveKind::Full && out.Kernel == DeriveKernel::Portable) {
-        const size_t bytes = size_t(std::size(out.Grey)) * 256;
-        out.ToneBySum = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    if (kind == DeriveKind::Full && out.Kernel != DeriveKernel::Vbmi) {
+        out.ToneBySum = std::make_unique_for_overwrite<PlacedToneBySum>();
+        PlacedToneBySum& bySum = *out.ToneBySum;
         const uint32_t* tone = out.ClampedToneAt[0] - ClampedLow; // blue's: not moved
-        // GreyTable depends on the sum only through sum div 3: three sums share a row.
-        for (size_t sum = 0; sum < std::size(out.Grey); sum += 3) {
-            uint8_t* row = out.ToneBySum.get() + sum * 256;
-            const uint32_t* toned = tone + out.Grey[sum];
+        uint8_t row[256];
+        for (size_t mean = 0; mean < std::size(bySum.Rows); ++mean) {
+            const uint32_t* toned = tone + out.Grey[3 * mean];
             for (int c = 0; c < 256; ++c)
                 row[c] = uint8_t(toned[out.Chroma[c]]);
-            std::copy_n(row, 256, row + 256);
-            std::copy_n(row, 256, row + 512);
+            PlaceTone(row, bySum.Rows[mean]);
         }
+        for (size_t sum = 0; sum < std::size(bySum.OfSum); ++sum)
+            bySum.OfSum[sum] = &bySum.Rows[sum / 3];
     }
 }
 
@@ -399,7 +445,7 @@ void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBit
                 break;
             }
 #endif
-            FullRowBySum(src, dst, width, tables.ToneBySum.get());
+            FullRowBySum(src, dst, width, *tables.ToneBySum);
             break;
         }
     }

@@ -11,8 +11,9 @@
 // make it. Where the processor has AVX-512 VBMI, sixteen pixels go through
 // one pass of vector instructions (the 256-byte ToneTable fits in four
 // registers); with AVX2, eight pixels at a time, both passes looking ToneTable
-// up with byte shuffles; elsewhere a portable one-pixel loop, whose full pass
-// looks each channel up once in a table by channel sum and channel value.
+// up with byte shuffles (the full pass mixes in pixels of the portable loop);
+// elsewhere a portable one-pixel loop, whose full pass looks each channel up
+// once in a table by channel sum and channel value.
 namespace adjust {
 
 // The row kernels there are. Portable runs everywhere; Avx2 and Vbmi need the
@@ -23,6 +24,23 @@ enum class DeriveKind {
     Copy,     // all three values 0: both tables are the identity
     ToneOnly, // saturation 0: the saturation step gives back each channel
     Full,
+};
+
+// Final channels by channel value, each already in its place in the pixel, so
+// that a pixel is the OR of three loads: blue as a byte, green as 16 bits, red
+// as 32 bits with the opaque fourth byte.
+struct PlacedTone {
+    uint8_t Blue[256];
+    uint16_t Green[256];
+    uint32_t Red[256];
+};
+
+// For the full pass of the portable and AVX2 kernels: the placed final channels
+// for every channel sum. GreyTable depends on the sum s only through s div 3, so three
+// sums share one of the 256 rows.
+struct PlacedToneBySum {
+    PlacedTone Rows[256];
+    const PlacedTone* OfSum[768];
 };
 
 struct DeriveTables {
@@ -36,11 +54,13 @@ struct DeriveTables {
     int SaturationFactor;
     // The kernel the rows are derived with: the active one when the tables were built.
     DeriveKernel Kernel = DeriveKernel::Portable;
-    // For the full pass of the portable kernel: the final channel for every
-    // channel sum s and channel value c at s * 256 + c, so a channel costs one
-    // load. Made in a few hundredths of a millisecond, it pays back long before
-    // the part of a picture in sight is derived.
-    std::unique_ptr<uint8_t[]> ToneBySum;
+    // ToneTable placed, for the tone-only pass of the portable kernel and the
+    // last pixels of a row in the others.
+    PlacedTone PlacedToneOnly;
+    // For the full pass of the portable and AVX2 kernels (450 KB, made in a few
+    // hundredths of a millisecond: it pays back long before the part in sight
+    // is derived).
+    std::unique_ptr<PlacedToneBySum> ToneBySum;
 };
 
 DeriveKind ChooseDeriveKind(int brightness, int contrast, int saturation);

@@ -10,6 +10,7 @@ namespace adjust {
 
 namespace {
 std::atomic<int> bandLimit{0};
+constexpr int SlicesPerBand = 8;
 }
 
 void LimitBands(int limit)
@@ -29,25 +30,28 @@ void ForEachBand(int rowCount, int64_t pixelCount, const std::function<void(int,
         work(0, rowCount);
         return;
     }
-    auto bandStart = [&](int band) { return static_cast<int>(static_cast<int64_t>(rowCount) * band / bands); };
-
-    // jthreads join when they go out of scope, also when the caller's band throws.
+    // Each thread takes the next of several slices a band until none is left:
+    // where a core is shared with other work (a virtual machine's above all),
+    // the others take over its part instead of waiting for it.
+    const int slices = std::min(rowCount, bands * SlicesPerBand);
+    std::atomic<int> next{0};
+    const auto takeSlices = [&] {
+        for (int slice = next.fetch_add(1, std::memory_order_relaxed); slice < slices;
+             slice = next.fetch_add(1, std::memory_order_relaxed))
+            work(int(int64_t(rowCount) * slice / slices), int(int64_t(rowCount) * (slice + 1) / slices));
+    };
+    // jthreads join when they go out of scope. The calling thread takes slices
+    // too, so the job completes also when no helper could be started.
     std::vector<std::jthread> helpers;
     helpers.reserve(bands - 1);
-    // Bands 1.. go to helper threads; the calling thread takes band 0 and any band
-    // whose thread could not be started, so the job completes either way.
-    std::vector<int> leftOver;
     for (int band = 1; band < bands; ++band) {
-        const int first = bandStart(band), end = bandStart(band + 1);
         try {
-            helpers.emplace_back([&work, first, end] { work(first, end); });
+            helpers.emplace_back(takeSlices);
         } catch (const std::system_error&) {
-            leftOver.push_back(band);
+            break;
         }
     }
-    work(0, bandStart(1));
-    for (int band : leftOver)
-        work(bandStart(band), bandStart(band + 1));
+    takeSlices();
 }
 
 } // namespace adjust

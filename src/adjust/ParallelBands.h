@@ -4,10 +4,10 @@
 
 // Splits the rows [0, rowCount) into contiguous bands and runs work(first, end)
 // on each. Only a large job (more than LargeJobPixels pixels) is spread over the
-// machine's cores, one band per core (at most MaxBands); a small one runs in the
-// calling thread, where starting threads would cost more than it saves. The
-// bands never overlap, so work that writes only its own rows needs no lock.
-// work must not throw.
+// machine's cores, one thread per core (at most MaxBands), each taking the next
+// band of rows while any is left; a small one runs in the calling thread, where
+// starting threads would cost more than it saves. The bands never overlap, so
+// work that writes only its own rows needs no lock. work must not throw.
 namespace adjust {
 
 inline constexpr int64_t LargeJobPixels = 1'000'000;

@@ -145,6 +145,42 @@ TEST_F(SharedRows, OneDecodeRunsWhenTheFileIsNotAsWalked)
     EXPECT_FALSE(JpegTail::Make(jpegcodes::MemorySource(BytesOf(file), file.size()), dcscan::RowStart{}));
 }
 
+// A grey photo whose blocks' DC terms climb by at most 1 from block to block,
+// coded with a DC table of the two categories that takes (0 and 1): the middle
+// row's first term, coded against zero, needs category 2, which the table lacks.
+TEST_F(SharedRows, OneDecodeRunsWhereTheCutRowsFirstTermHasNoCode)
+{
+    const int width = 640, height = 480;
+    std::vector<unsigned char> row(width);
+    const QByteArray file = testpics::writeWithLibjpeg(
+        width, height, 1, JCS_GRAYSCALE,
+        [](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, 100, TRUE); // DC step 1
+            JHUFF_TBL& dc = *c.dc_huff_tbl_ptrs[0];
+            std::fill(std::begin(dc.bits), std::end(dc.bits), 0);
+            dc.bits[1] = 1; // "0": no difference
+            dc.bits[2] = 1; // "10": a difference of 1
+            dc.huffval[0] = 0;
+            dc.huffval[1] = 1;
+        },
+        [&](int y) {
+            // Block row k: every block has DC term k / 8, from its first k / 8 lines one level up.
+            const int term = y / 8 / 8;
+            std::fill(row.begin(), row.end(), uint8_t(y % 8 < term ? 129 : 128));
+            return row.data();
+        });
+    const dcscan::RowStart start = MiddleRow(file);
+    ASSERT_GE(start.predictor[0], 2);
+    EXPECT_FALSE(JpegTail::Make(jpegcodes::MemorySource(BytesOf(file), file.size()), start));
+
+    const QString path = Save(file);
+    const PictureIO::Loaded loaded = PictureIO::loadJpeg(path, SplitAt(path, start));
+    const PictureIO::Loaded once = PictureIO::loadJpeg(path);
+    EXPECT_FALSE(loaded.sharedRows);
+    EXPECT_FALSE(loaded.damaged);
+    EXPECT_TRUE(testpics::samePixels(loaded.picture, once.picture));
+}
+
 TEST_F(SharedRows, AStopReachesBothDecodes)
 {
     const jpeglayouts::Layout photo{"4:2:0", 640, 480, 3, 2, 2};

@@ -272,22 +272,29 @@ std::optional<Planes> Scan(const Source& source, Walk walkKind, const std::atomi
     planes.width = head.width;
     planes.height = head.height;
     planes.walksMet = met >= 0;
-    if (head.restartInterval == 0 && layout.unitsHigh >= 4) {
-        // Of the rows this walk began, not the first nor the last of the picture.
+    if (layout.unitsHigh >= 4) {
+        // Of the rows this walk began, not the first nor the last of the picture;
+        // with restart markers, only those that begin an interval.
+        const auto cuttable = [&](int r) {
+            return head.restartInterval == 0 || int64_t(r) * layout.unitsWide % head.restartInterval == 0;
+        };
         const int64_t middleBits = 8 * (middle - head.dataStart);
         const int last = std::min(int(rows.size()) - 1, int(layout.unitsHigh) - 2);
-        int best = 1;
-        for (int r = 2; r <= last; ++r)
-            if (std::abs(rows[size_t(r)].place - middleBits) < std::abs(rows[size_t(best)].place - middleBits))
+        int best = last + 1;
+        for (int r = 1; r <= last; ++r)
+            if (cuttable(r)
+                && (best > last
+                    || std::abs(rows[size_t(r)].place - middleBits) < std::abs(rows[size_t(best)].place - middleBits)))
                 best = r;
         RowStart start;
         start.row = best;
-        for (size_t c = 0; c < 3; ++c)
-            start.predictor[c] = rows[size_t(best)].predictor[c];
         if (best <= last && endPlace >= 0
             && LocateBit(source, head.dataStart, rows[size_t(best)].place, start.offset, start.bit)
-            && LocateBit(source, endFrom, endPlace, start.endOffset, start.endBit))
+            && LocateBit(source, endFrom, endPlace, start.endOffset, start.endBit)) {
+            for (size_t c = 0; c < 3; ++c)
+                start.predictor[c] = rows[size_t(best)].predictor[c];
             planes.middleRow = start;
+        }
     }
     PlaceBlocks(head, layout, dc, planes);
     return planes;

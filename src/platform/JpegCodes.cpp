@@ -297,6 +297,10 @@ bool LocateBit(const Source& source, int64_t offset, int64_t dataBits, int64_t& 
             p += plain;
             if (!ff)
                 break;
+            if (p[1] >= 0xD0 && p[1] <= 0xD7) {
+                p += 2; // a restart marker: no data, and a bit on its border is the one after it
+                continue;
+            }
             // The bit is this 0xFF's, or the first after the data when a marker follows.
             if (left == 0 && (p[1] == 0x00 || dataBits % 8 == 0)) {
                 at = offset + (p - chunk.data());

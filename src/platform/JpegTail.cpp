@@ -18,10 +18,13 @@ inline bool HasFF(uint32_t word)
 std::unique_ptr<JpegTail> JpegTail::Make(const Source& source, const dcscan::RowStart& start)
 {
     Head head;
-    if (!ReadHead(source, head) || head.restartInterval != 0)
+    if (!ReadHead(source, head))
         return nullptr;
     const Layout layout = LayoutOf(head);
     if (start.row < 1 || start.row >= layout.unitsHigh)
+        return nullptr;
+    if (head.restartInterval != 0
+        && (start.bit != 0 || int64_t(start.row) * layout.unitsWide % head.restartInterval != 0))
         return nullptr;
     std::unique_ptr<JpegTail> tail(new JpegTail(source));
     tail->m_width = head.width;
@@ -36,6 +39,16 @@ std::unique_ptr<JpegTail> JpegTail::Make(const Source& source, const dcscan::Row
     out[size_t(head.frameAt + 5)] = uint8_t(tail->m_height >> 8);
     out[size_t(head.frameAt + 6)] = uint8_t(tail->m_height);
     tail->m_outEnd = size_t(head.dataStart);
+
+    if (head.restartInterval != 0) {
+        unsigned char marker[2] = {};
+        if (start.offset < head.dataStart + 2 || source.read(start.offset - 2, marker, 2) != 2 || marker[0] != 0xFF
+            || marker[1] < 0xD0 || marker[1] > 0xD7)
+            return nullptr;
+        tail->m_restartsFrom = marker[1] - 0xD0;
+        tail->m_dataAt = start.offset;
+        return tail;
+    }
 
     // The first unit: the first block of each component against a zero DC term, the
     // rest bit for bit.
@@ -141,6 +154,8 @@ void JpegTail::Pad()
 bool JpegTail::MoreData()
 {
     m_chunk.resize(size_t(ChunkBytes));
+    if (!m_atEnd && m_restartsFrom >= 0)
+        return MoreRestartedData();
     if (m_atEnd) {
         const int64_t got = m_source.read(m_dataAt, m_chunk.data(), ChunkBytes);
         if (got < 0)
@@ -192,6 +207,47 @@ bool JpegTail::MoreData()
         Pad();
         m_atEnd = true;
     }
+    return true;
+}
+
+// The data as it stands up to its end, each restart marker numbered as the next
+// of a file whose data began at the row; then the rest as it stands.
+bool JpegTail::MoreRestartedData()
+{
+    const int64_t got = m_source.read(m_dataAt, m_chunk.data(), ChunkBytes);
+    if (got < 0)
+        return false;
+    const unsigned char* p = m_chunk.data();
+    // The last byte is looked at again with the next chunk: a 0xFF needs the byte after it.
+    const unsigned char* end = p + std::max<int64_t>(got - 1, 0);
+    Room(size_t(got));
+    while (p < end) {
+        const auto* ff = static_cast<const unsigned char*>(std::memchr(p, 0xFF, size_t(end - p)));
+        const size_t plain = size_t((ff ? ff : end) - p);
+        std::memcpy(m_out.data() + m_outEnd, p, plain);
+        m_outEnd += plain;
+        p += plain;
+        if (!ff)
+            break;
+        if (p[1] >= 0xD0 && p[1] <= 0xD7) {
+            m_out[m_outEnd++] = 0xFF;
+            m_out[m_outEnd++] = uint8_t(0xD0 + ((p[1] - 0xD0 - m_restartsFrom - 1) & 7));
+            p += 2;
+        } else if (p[1] == 0x00) {
+            m_out[m_outEnd++] = 0xFF;
+            m_out[m_outEnd++] = 0x00;
+            p += 2;
+        } else if (p[1] == 0xFF) {
+            m_out[m_outEnd++] = 0xFF; // fill before a marker
+            ++p;
+        } else {
+            m_atEnd = true; // the end marker, or another: the data is over
+            break;
+        }
+    }
+    m_dataAt += p - m_chunk.data();
+    if (got < 2)
+        m_atEnd = true;
     return true;
 }
 

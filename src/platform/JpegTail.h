@@ -3,8 +3,10 @@
 // from the coded data as it stands: the head with a shorter frame, the row's first
 // unit coded again with its DC terms against zero (each block's terms are coded as
 // differences from the block before), then the rest of the data moved to its new
-// bit. libjpeg decodes it as it decodes those rows within the whole file, so two
-// decodes can share a photo's rows.
+// bit. With restart markers the row begins an interval, whose terms are coded
+// against zero already: the data follows from there as it stands, the markers
+// numbered again from 0. libjpeg decodes it as it decodes those rows within the
+// whole file, so two decodes can share a photo's rows.
 #include "platform/DcScan.h"
 #include "platform/JpegCodes.h"
 
@@ -14,8 +16,8 @@
 
 class JpegTail {
 public:
-    // Null when the rows cannot be cut there: restart markers, a DC term the file's
-    // table has no code for, or data that does not read.
+    // Null when the rows cannot be cut there: a row within a restart interval, a DC
+    // term the file's table has no code for, or data that does not read.
     static std::unique_ptr<JpegTail> Make(const jpegcodes::Source& source, const dcscan::RowStart& start);
 
     // The next bytes of the JPEG, at most count, into into; 0 once all are out, -1
@@ -30,6 +32,7 @@ public:
 private:
     explicit JpegTail(const jpegcodes::Source& source) : m_source(source) {}
     bool MoreData();
+    bool MoreRestartedData();
     void Put(uint32_t bits, int count);
     void PutWord(uint32_t word);
     void Pad();
@@ -52,5 +55,6 @@ private:
     int m_endBit = 0;
     std::vector<unsigned char> m_chunk;
     bool m_atEnd = false; // the data is moved: the rest goes as it stands
+    int m_restartsFrom = -1; // with restart markers: the number of the one before the row
     bool m_done = false;
 };

@@ -104,8 +104,8 @@ TEST(DcScan, EveryBlockIsLibjpegsEighthWithOneWalkOrTwo)
                         wrong += plane.samples[size_t(y * plane.blocksWide + x)] != expected[c][size_t(y * wide + x)];
                 EXPECT_EQ(wrong, 0) << "component " << c;
             }
-            // The rows can be shared at the middle only where no restart marker stands in the way.
-            EXPECT_EQ(planes->middleRow.has_value(), layout.restartUnits == 0);
+            // Every layout has a row near the middle to share the rows at.
+            EXPECT_TRUE(planes->middleRow.has_value());
         }
     }
 }

@@ -27,14 +27,6 @@ dcscan::RowStart MiddleRow(const QByteArray& file)
     return planes && planes->middleRow ? *planes->middleRow : dcscan::RowStart{};
 }
 
-// The layouts whose rows can be shared: those without restart markers.
-std::vector<jpeglayouts::Layout> Shareable()
-{
-    std::vector<jpeglayouts::Layout> layouts = jpeglayouts::All();
-    std::erase_if(layouts, [](const jpeglayouts::Layout& layout) { return layout.restartUnits != 0; });
-    return layouts;
-}
-
 QByteArray AllOf(JpegTail& tail)
 {
     QByteArray out;
@@ -74,7 +66,7 @@ protected:
 
 TEST_F(SharedRows, TheRowsFromACutDecodeAsInTheWholeFile)
 {
-    for (const jpeglayouts::Layout& layout : Shareable()) {
+    for (const jpeglayouts::Layout& layout : jpeglayouts::All()) {
         SCOPED_TRACE(layout.name);
         const QByteArray file = jpeglayouts::Write(layout);
         const dcscan::RowStart start = MiddleRow(file);
@@ -97,7 +89,7 @@ TEST_F(SharedRows, TheRowsFromACutDecodeAsInTheWholeFile)
 
 TEST_F(SharedRows, ALoadSharedByTwoDecodesIsOneDecode)
 {
-    for (const jpeglayouts::Layout& layout : Shareable()) {
+    for (const jpeglayouts::Layout& layout : jpeglayouts::All()) {
         SCOPED_TRACE(layout.name);
         const QByteArray file = jpeglayouts::Write(layout);
         const QString path = Save(file);
@@ -179,6 +171,22 @@ TEST_F(SharedRows, OneDecodeRunsWhereTheCutRowsFirstTermHasNoCode)
     EXPECT_FALSE(loaded.sharedRows);
     EXPECT_FALSE(loaded.damaged);
     EXPECT_TRUE(testpics::samePixels(loaded.picture, once.picture));
+}
+
+// With restart markers the rows are cut only where an interval begins: 40 units a
+// row and intervals of 7 begin none of the rows 1 to 4 of a picture six units high.
+TEST_F(SharedRows, RowsWithinRestartIntervalsAreNotCut)
+{
+    const jpeglayouts::Layout photo{"restarts every 7 units", 640, 96, 3, 2, 2, 7};
+    const QByteArray file = jpeglayouts::Write(photo);
+    const std::optional<dcscan::Planes> planes = dcscan::Scan(jpegcodes::MemorySource(BytesOf(file), file.size()));
+    ASSERT_TRUE(planes);
+    EXPECT_FALSE(planes->middleRow);
+    // Nor when asked: the row's first unit is coded against the one before it.
+    dcscan::RowStart start;
+    start.row = 2;
+    start.offset = file.size() / 2;
+    EXPECT_FALSE(JpegTail::Make(jpegcodes::MemorySource(BytesOf(file), file.size()), start));
 }
 
 TEST_F(SharedRows, AStopReachesBothDecodes)

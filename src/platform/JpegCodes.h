@@ -196,9 +196,12 @@ public:
     bool Failed() const { return m_window.Failed(); }
 
     // At the end of a restart interval: drops what is left of the byte, and takes the
-    // restart marker numbered number, which must come next.
+    // restart marker numbered number, which must come next. False too when the
+    // interval's codes ran into the marker.
     bool Restart(int number)
     {
+        if (ReadPastData())
+            return false;
         m_bits = 0;
         m_count = 0;
         m_madeUp = 0;

@@ -153,6 +153,11 @@ TEST(DcScan, ReadsNothingItCannotReadWhole)
     const qsizetype dht = badTable.indexOf("\xFF\xC4");
     ASSERT_GT(dht, 0);
     badTable[dht + 5 + 2] = char(9);
+    // A restart interval one byte short: its last codes would read into the marker.
+    QByteArray intervalShort = jpeglayouts::Write({"restarts in grey", 640, 480, 1, 1, 1, 40});
+    const qsizetype secondMarker = intervalShort.indexOf("\xFF\xD1");
+    ASSERT_GT(secondMarker, 0);
+    intervalShort.remove(secondMarker - 1, 1);
     const struct {
         const char* name;
         QByteArray file;
@@ -167,6 +172,7 @@ TEST(DcScan, ReadsNothingItCannotReadWhole)
                      })},
         {"cut short", cut},
         {"an end marker in the data", endedEarly},
+        {"an interval cut short", intervalShort},
         {"a table libjpeg refuses", badTable},
         {"not a JPEG", QByteArray(5000, 'x')},
         {"nothing", QByteArray()},

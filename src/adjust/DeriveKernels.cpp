@@ -22,7 +22,8 @@ namespace {
 constexpr int ClampedLow = -257; // GreyTable >= m - 2(m + 1) >= -257
 constexpr int ClampedHigh = 767; // GreyTable <= 255, ChromaTable <= 512
 static_assert(sizeof(DeriveTables::ClampedToneAt[0]) / sizeof(uint32_t) == ClampedHigh - ClampedLow + 1);
-static_assert(std::extent_v<decltype(PlacedToneBySum::OfSum)> == 3 * std::extent_v<decltype(PlacedToneBySum::Rows)>); // three sums a row
+// Three sums share a row.
+static_assert(std::extent_v<decltype(PlacedToneBySum::OfSum)> == 3 * std::extent_v<decltype(PlacedToneBySum::Rows)>);
 
 
 void CopyRow(const uint32_t* src, uint32_t* dst, int width)
@@ -52,6 +53,15 @@ inline uint32_t Placed(const PlacedTone& tone, Channels c)
     return tone.Red[c.red] | tone.Green[c.green] | tone.Blue[c.blue];
 }
 
+void PlaceTone(const uint8_t* tone, PlacedTone& out)
+{
+    for (int c = 0; c < 256; ++c) {
+        out.Blue[c] = tone[c];
+        out.Green[c] = uint16_t(tone[c] << 8);
+        out.Red[c] = 0xFF000000u | uint32_t(tone[c]) << 16;
+    }
+}
+
 void ToneRow(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
 {
 #pragma GCC unroll 2
@@ -73,9 +83,10 @@ void FullRow(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& 
     }
 }
 
-// Fourteen instructions a pixel on x86-64: the front end, not the arithmetic,
-// sets the pace of a scalar loop here, so every step that a table can hold is
-// in one (the row of the sum, each channel in its place, the fourth byte).
+// About twelve instructions a pixel on x86-64: the front end, not the
+// arithmetic, sets the pace of a scalar loop here, so every step that a table
+// can hold is in one (the row of the sum, each channel in its place, the
+// fourth byte).
 void FullRowBySum(const uint32_t* src, uint32_t* dst, int width, const PlacedToneBySum& bySum)
 {
 #pragma GCC unroll 2
@@ -221,14 +232,7 @@ LUMACET_AVX2 inline __m256i ChromaOfNext(__m256i next, __m256i factor)
     return _mm256_mulhi_epu16(_mm256_slli_epi16(next, 7), factor);
 }
 
-// The full pass of eight pixels in 16-bit lanes, then ToneTable by the shuffles above, without
-// gathers: on one core of this machine 22 ms against 25 for three gathers a
-// channel from the table by sum, and gathers are far slower on processors
-// patched against gather data sampling. The channel sum of each pixel comes from
-// two multiply-adds; then, exact for every sum up to 765 and every factor up to
-// 512: m = (s * 21846) >> 16, and ChromaTable[c] = ((c + 1) * F) >> 8 as the high
-// half of ((c + 1) << 7) * (F << 1). The signed sums are clamped to 0..255 by the
-// saturating pack back to bytes.
+// The constants of the full pass.
 struct Avx2Saturation {
     __m256i opaque, channelWeights, ones, third, meanOne, factor, zero, greyOfLow, greyOfHigh;
 };
@@ -251,6 +255,14 @@ LUMACET_AVX2 Avx2Saturation SaturationAvx2(int saturationFactor)
     };
 }
 
+// The full pass of eight pixels in 16-bit lanes, then ToneTable by the
+// shuffles above, without gathers: on one core of this machine 22 ms against 25
+// for three gathers a channel from the table by sum, and gathers are far slower
+// on processors patched against gather data sampling. The channel sum of each
+// pixel comes from two multiply-adds; then, exact for every sum up to 765 and
+// every factor up to 512: m = (s * 21846) >> 16, and ChromaTable[c] =
+// ((c + 1) * F) >> 8 as the high half of ((c + 1) << 7) * (F << 1). The signed
+// sums are clamped to 0..255 by the saturating pack back to bytes.
 LUMACET_AVX2 inline void FullEightAvx2(const uint32_t* src, uint32_t* dst, const Avx2Tone& tone,
                                        const Avx2Saturation& k)
 {
@@ -302,19 +314,6 @@ bool CpuHasVbmi()
 }
 
 #endif
-
-} // namespace
-
-namespace {
-
-void PlaceTone(const uint8_t* tone, PlacedTone& out)
-{
-    for (int c = 0; c < 256; ++c) {
-        out.Blue[c] = tone[c];
-        out.Green[c] = uint16_t(tone[c] << 8);
-        out.Red[c] = 0xFF000000u | uint32_t(tone[c]) << 16;
-    }
-}
 
 } // namespace
 

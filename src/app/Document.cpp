@@ -12,6 +12,7 @@
 #include "platform/EighthLook.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureIO.h"
+#include "platform/RestartRows.h"
 #include "platform/SafeFile.h"
 
 #include <QEventLoop>
@@ -277,7 +278,8 @@ void Document::StartLoading(const QString& path, std::optional<PictureIO::RowSpl
         [path, result, split](const PictureIO::Progress& progress) {
             PictureIO::Limits limits;
             limits.progress = progress;
-            limits.split = split;
+            // Without a walk, a photo with restart markers still shares its rows at one.
+            limits.split = split ? split : RestartSplit(path);
             PictureIO::Loaded loaded = PictureIO::loadJpeg(path, limits);
             result->metadata = PhotoMetadata::fromSegments(loaded.metadataSegments);
             TurnUpright(loaded.picture, result->metadata.orientation());

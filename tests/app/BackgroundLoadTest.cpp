@@ -1,6 +1,7 @@
 // A large photo opens with a quick look and loads on while the window goes on;
 // editing waits for the whole picture, saves and closes meanwhile wait or stop,
 // and what is loaded and saved is exactly what a load without the look gives.
+#include "JpegLayouts.h"
 #include "MainWindowFixture.h"
 #include "MultiPictureFixture.h"
 #include "PhotoFixtures.h"
@@ -143,6 +144,25 @@ TEST_F(BackgroundLoad, PicturesAndSavedFilesAreThoseOfALoadWithoutTheLook)
         ASSERT_TRUE(document.SaveImageFile(saved));
         EXPECT_EQ(photofix::bytesOf(saved), photofix::bytesOf(reference)) << (fit ? "fit" : "actual size");
         EXPECT_FALSE(control("pbWork")->isVisible());
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A camera's file with a restart marker at every row of units: its rows are shared by
+// two decodes at actual size too (found from the markers) and at Fit (found by the walk).
+TEST_F(BackgroundLoad, APhotoWithRestartMarkersLoadsAsOneDecode)
+{
+    const QString file = path(QStringLiteral("restarts.jpg"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(jpeglayouts::Write({"restarts every row", LargeWidth, LargeHeight, 3, 2, 2, LargeWidth / 16}));
+    out.close();
+    const QImage whole = loadedAtOnce(file);
+    for (const bool fit : {false, true}) {
+        setFit(fit);
+        open(file);
+        window->document().WaitUntilLoaded();
+        EXPECT_TRUE(testpics::samePixels(window->document().workBitmap(), whole)) << (fit ? "fit" : "actual size");
     }
     EXPECT_TRUE(boxes.empty());
 }

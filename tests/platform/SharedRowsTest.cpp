@@ -7,6 +7,7 @@
 #include "platform/JpegCodes.h"
 #include "platform/JpegTail.h"
 #include "platform/PictureIO.h"
+#include "platform/RestartRows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -171,6 +172,36 @@ TEST_F(SharedRows, OneDecodeRunsWhereTheCutRowsFirstTermHasNoCode)
     EXPECT_FALSE(loaded.sharedRows);
     EXPECT_FALSE(loaded.damaged);
     EXPECT_TRUE(testpics::samePixels(loaded.picture, once.picture));
+}
+
+// Restart markers alone tell where an interval begins: a photo with them shares its
+// whole decode without a walk; one without them, or with markers out of order, does not.
+TEST_F(SharedRows, RestartMarkersAloneFindTheRowsToShare)
+{
+    for (const jpeglayouts::Layout& layout : jpeglayouts::All()) {
+        SCOPED_TRACE(layout.name);
+        const QByteArray file = jpeglayouts::Write(layout);
+        const std::optional<dcscan::RowStart> row =
+            RestartRowNearMiddle(jpegcodes::MemorySource(BytesOf(file), file.size()));
+        ASSERT_EQ(row.has_value(), layout.restartUnits != 0);
+        if (!row)
+            continue;
+        const QString path = Save(file);
+        const std::optional<PictureIO::RowSplit> split = RestartSplit(path);
+        ASSERT_TRUE(split);
+        EXPECT_EQ(split->start.row, row->row);
+        EXPECT_EQ(split->start.offset, row->offset);
+        PictureIO::Limits limits;
+        limits.split = split;
+        const PictureIO::Loaded shared = PictureIO::loadJpeg(path, limits);
+        EXPECT_TRUE(shared.sharedRows);
+        EXPECT_TRUE(testpics::samePixels(shared.picture, PictureIO::loadJpeg(path).picture));
+    }
+    QByteArray disordered = jpeglayouts::Write({"restarts in grey", 640, 480, 1, 1, 1, 40});
+    const qsizetype second = disordered.indexOf("\xFF\xD1");
+    ASSERT_GT(second, 0);
+    disordered[second + 1] = char(0xD5);
+    EXPECT_FALSE(RestartRowNearMiddle(jpegcodes::MemorySource(BytesOf(disordered), disordered.size())));
 }
 
 // With restart markers the rows are cut only where an interval begins: 40 units a

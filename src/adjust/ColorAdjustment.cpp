@@ -76,9 +76,9 @@ AdjustTables BuildAdjustTables(int brightness, int contrast, int saturation)
     saturation = std::clamp(saturation, -100, 100);
 
     AdjustTables t;
-    const int brightnessFactor = AdjustFactor(brightness);
-    const int saturationFactor = AdjustFactor(saturation);
-    const double contrastFactor = ContrastFactor(contrast);
+    const int brightnessFactor = t.BrightnessFactor = AdjustFactor(brightness);
+    const int saturationFactor = t.SaturationFactor = AdjustFactor(saturation);
+    const double contrastFactor = t.ContrastFactor = ContrastFactor(contrast);
 
     // The contrast curve pivots on 170, not 128: 170 always maps to itself.
     for (int i = 0; i < 256; ++i) {
@@ -173,8 +173,7 @@ void DeriveAdjustedPicture(const QImage& work, QImage& out, int brightness, int 
     const adjust::DeriveKind kind = adjust::ChooseDeriveKind(brightness, contrast, saturation);
     adjust::DeriveTables tables;
     if (kind != adjust::DeriveKind::Copy)
-        adjust::BuildDeriveTables(kind, BuildAdjustTables(brightness, contrast, saturation), AdjustFactor(saturation),
-                                  tables);
+        adjust::BuildDeriveTables(kind, BuildAdjustTables(brightness, contrast, saturation), tables);
 
     adjust::ForEachBand(height, int64_t(width) * height, [&](int first, int end) {
         adjust::DeriveRows(kind, tables, srcBits, srcStride, dstBits, dstStride, width, first, end);

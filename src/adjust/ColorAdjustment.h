@@ -10,12 +10,14 @@
 //
 // The three values are slider positions, -100 to 100, where 0 changes nothing.
 
-// The lookup tables, built anew on every call.
+// The lookup tables, built anew on every call, and the factors they are made of.
 struct AdjustTables {
     std::array<uint8_t, 256> ContrastTable;  // channel after brightness -> after contrast
     std::array<uint8_t, 256> ToneTable;      // channel after saturation -> final (brightness, then contrast)
     std::array<uint16_t, 256> ChromaTable;   // input channel c -> floor((c + 1) * SaturationFactor / 256)
     std::array<int32_t, 768> GreyTable;      // channel sum s -> m - ChromaTable[m], m = s div 3
+    int BrightnessFactor = 256, SaturationFactor = 256; // AdjustFactor of the slider values
+    double ContrastFactor = 1.0;
 };
 
 // The 8.8 fixed-point factor of a slider value: (256 * (100 + value)) div 100,

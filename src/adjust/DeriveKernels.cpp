@@ -1,5 +1,7 @@
 #include "adjust/DeriveKernels.h"
 
+#include "adjust/ToneSteps.h"
+
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -177,51 +179,52 @@ LUMACET_VBMI void FullRowVbmi(const uint32_t* src, uint32_t* dst, int width, con
 
 #define LUMACET_AVX2 __attribute__((target("avx2")))
 
-// ToneTable as sixteen rows of sixteen, each row in both halves of a vector, so
-// that a byte shuffle looks up the low four bits of an index in every row.
+// The tone steps' constants, one per 16-bit lane.
 struct Avx2Tone {
-    __m256i row[16];
+    __m256i brightness, darkest, brightest, whole, fraction, rounding, offset, bias, one;
 };
 
-LUMACET_AVX2 Avx2Tone LoadToneAvx2(const uint8_t* tone)
+LUMACET_AVX2 Avx2Tone ToneConstantsAvx2(const ToneSteps& s)
 {
-    Avx2Tone t;
-    for (int k = 0; k < 16; ++k)
-        t.row[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tone + 16 * k)));
-    return t;
+    return {
+        _mm256_set1_epi16(short(s.BrightnessFactor << 3)),
+        _mm256_set1_epi16(s.Darkest),
+        _mm256_set1_epi16(s.Brightest),
+        _mm256_set1_epi16(s.Whole),
+        _mm256_set1_epi16(short(s.Fraction)),
+        _mm256_set1_epi16(s.Rounding),
+        _mm256_set1_epi16(s.Offset),
+        _mm256_set1_epi16(32),
+        _mm256_set1_epi16(1),
+    };
 }
 
-// ToneTable[i] for every byte i of the vector, without gathers (slow on many
-// processors): each row's entry for the low four bits, then the high four bits
-// choose among the rows, one bit at a time, bit 4 first. A blend tests a byte's
-// top bit, so each bit is shifted there first (within its byte: a shift of a
-// 16-bit lane by at most 7 moves no other byte's bit to the top).
-LUMACET_AVX2 inline __m256i LookUpBytesAvx2(const Avx2Tone& t, __m256i index)
+// ToneTable[clamp(i, 0, 255)] for sixteen channels i after saturation in
+// 16-bit lanes, by the tone steps instead of a lookup: AVX2 shuffles look up
+// sixteen bytes, and a 256-byte table took sixteen shuffles and fifteen blends,
+// all on the one or two ports that shuffle. The result is clamped by the pack
+// back to bytes.
+LUMACET_AVX2 inline __m256i ToneAvx2(__m256i channel, const Avx2Tone& t)
 {
-    const __m256i low = _mm256_and_si256(index, _mm256_set1_epi8(0x0F));
-    __m256i level[8];
-    const __m256i bit4 = _mm256_slli_epi16(index, 3);
-    for (int k = 0; k < 8; ++k)
-        level[k] = _mm256_blendv_epi8(_mm256_shuffle_epi8(t.row[2 * k], low),
-                                      _mm256_shuffle_epi8(t.row[2 * k + 1], low), bit4);
-    const __m256i bit5 = _mm256_slli_epi16(index, 2);
-    for (int k = 0; k < 4; ++k)
-        level[k] = _mm256_blendv_epi8(level[2 * k], level[2 * k + 1], bit5);
-    const __m256i bit6 = _mm256_slli_epi16(index, 1);
-    for (int k = 0; k < 2; ++k)
-        level[k] = _mm256_blendv_epi8(level[2 * k], level[2 * k + 1], bit6);
-    return _mm256_blendv_epi8(level[0], level[1], index);
+    const __m256i scaled = _mm256_mulhi_epi16(_mm256_sub_epi16(_mm256_slli_epi16(channel, 5), t.bias), t.brightness);
+    const __m256i k = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(scaled, t.one), t.darkest), t.brightest);
+    const __m256i fraction = _mm256_mulhi_epu16(_mm256_slli_epi16(k, 8), t.fraction);
+    const __m256i rounded = _mm256_srli_epi16(_mm256_add_epi16(fraction, t.rounding), 8);
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(k, t.whole), t.offset), rounded);
 }
 
 LUMACET_AVX2 void ToneRowAvx2(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
 {
-    const Avx2Tone tone = LoadToneAvx2(t.Tone);
+    const Avx2Tone tone = ToneConstantsAvx2(t.Steps);
     const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        // The fourth byte is looked up too and then overwritten with 0xFF.
+        // The fourth byte goes through the steps too and is then overwritten with 0xFF.
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(LookUpBytesAvx2(tone, p), opaque));
+        const __m256i low = ToneAvx2(_mm256_unpacklo_epi8(p, _mm256_setzero_si256()), tone);
+        const __m256i high = ToneAvx2(_mm256_unpackhi_epi8(p, _mm256_setzero_si256()), tone);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
+                            _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
     }
     ToneRow(src + x, dst + x, width - x, t);
 }
@@ -255,14 +258,12 @@ LUMACET_AVX2 Avx2Saturation SaturationAvx2(int saturationFactor)
     };
 }
 
-// The full pass of eight pixels in 16-bit lanes, then ToneTable by the
-// shuffles above, without gathers: on one core of this machine 22 ms against 25
-// for three gathers a channel from the table by sum, and gathers are far slower
-// on processors patched against gather data sampling. The channel sum of each
+// The full pass of eight pixels in 16-bit lanes, without gathers (far slower
+// on processors patched against gather data sampling). The channel sum of each
 // pixel comes from two multiply-adds; then, exact for every sum up to 765 and
 // every factor up to 512: m = (s * 21846) >> 16, and ChromaTable[c] =
-// ((c + 1) * F) >> 8 as the high half of ((c + 1) << 7) * (F << 1). The signed
-// sums are clamped to 0..255 by the saturating pack back to bytes.
+// ((c + 1) * F) >> 8 as the high half of ((c + 1) << 7) * (F << 1). The tone
+// steps clamp the signed results.
 LUMACET_AVX2 inline void FullEightAvx2(const uint32_t* src, uint32_t* dst, const Avx2Tone& tone,
                                        const Avx2Saturation& k)
 {
@@ -275,20 +276,20 @@ LUMACET_AVX2 inline void FullEightAvx2(const uint32_t* src, uint32_t* dst, const
                                             ChromaOfNext(_mm256_add_epi16(low, k.ones), k.factor));
     const __m256i newHigh = _mm256_add_epi16(_mm256_shuffle_epi8(grey, k.greyOfHigh),
                                              ChromaOfNext(_mm256_add_epi16(high, k.ones), k.factor));
-    // The fourth byte is looked up too and then overwritten with 0xFF.
-    const __m256i index = _mm256_packus_epi16(newLow, newHigh);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_or_si256(LookUpBytesAvx2(tone, index), k.opaque));
+    // The fourth byte goes through the steps too and is then overwritten with 0xFF.
+    const __m256i toned = _mm256_packus_epi16(ToneAvx2(newLow, tone), ToneAvx2(newHigh, tone));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_or_si256(toned, k.opaque));
 }
 
-// The shuffles keep the vector unit's shuffle pipes busy while the scalar
-// pipes and the loads wait; the portable loop by channel sum uses just those.
-// Two of its pixels after every eight of the vector pass: 19.3 against 21.9 ms
-// on one core of this machine at 24 megapixels (four: 20.0, eight: 20.8).
-constexpr int ScalarAfterEight = 2;
+// The vector pass leaves the scalar pipes and most loads idle; the portable
+// loop by channel sum uses just those. Four of its pixels after every eight of
+// the vector pass: 14.3 against 18.7 ms on one core of this machine at 24
+// megapixels (two: 16.2, eight: 16.3).
+constexpr int ScalarAfterEight = 4;
 
 LUMACET_AVX2 void FullRowAvx2(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
 {
-    const Avx2Tone tone = LoadToneAvx2(t.Tone);
+    const Avx2Tone tone = ToneConstantsAvx2(t.Steps);
     const Avx2Saturation k = SaturationAvx2(t.SaturationFactor);
     int x = 0;
     for (; x + 8 + ScalarAfterEight <= width; x += 8 + ScalarAfterEight) {
@@ -324,16 +325,22 @@ DeriveKind ChooseDeriveKind(int brightness, int contrast, int saturation)
     return saturation == 0 ? DeriveKind::ToneOnly : DeriveKind::Full;
 }
 
-void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, int saturationFactor, DeriveTables& out)
+void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, DeriveTables& out)
 {
     out.Kernel = ActiveKernel();
+    if (out.Kernel == DeriveKernel::Avx2) {
+        if (const std::optional<ToneSteps> steps = FitToneSteps(tables))
+            out.Steps = *steps;
+        else
+            out.Kernel = DeriveKernel::Portable;
+    }
     std::copy(tables.ChromaTable.begin(), tables.ChromaTable.end(), out.Chroma);
     std::copy(tables.GreyTable.begin(), tables.GreyTable.end(), out.Grey);
     std::copy(tables.ToneTable.begin(), tables.ToneTable.end(), out.Tone);
     for (int i = ClampedLow; i <= ClampedHigh; ++i)
         for (int c = 0; c < 3; ++c)
             out.ClampedToneAt[c][i - ClampedLow] = uint32_t(tables.ToneTable[std::clamp(i, 0, 255)]) << (8 * c);
-    out.SaturationFactor = saturationFactor;
+    out.SaturationFactor = tables.SaturationFactor;
     PlaceTone(tables.ToneTable.data(), out.PlacedToneOnly);
     out.ToneBySum.reset();
     if (kind == DeriveKind::Full && out.Kernel != DeriveKernel::Vbmi) {

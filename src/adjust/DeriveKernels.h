@@ -1,5 +1,6 @@
 #pragma once
 #include "adjust/ColorAdjustment.h"
+#include "adjust/ToneSteps.h"
 
 #include <QtGlobal>
 
@@ -10,10 +11,10 @@
 // opaque 32-bit pixels out, each channel exactly as ApplyColorAdjustment would
 // make it. Where the processor has AVX-512 VBMI, sixteen pixels go through
 // one pass of vector instructions (the 256-byte ToneTable fits in four
-// registers); with AVX2, eight pixels at a time, both passes looking ToneTable
-// up with byte shuffles (the full pass mixes in pixels of the portable loop);
-// elsewhere a portable one-pixel loop, whose full pass looks each channel up
-// once in a table by channel sum and channel value.
+// registers); with AVX2, eight pixels at a time in 16-bit lanes, ToneTable
+// computed by its tone steps (the full pass mixes in pixels of the portable
+// loop); elsewhere a portable one-pixel loop, whose full
+// pass looks each channel up once in a table by channel sum and channel value.
 namespace adjust {
 
 // The row kernels there are. Portable runs everywhere; Avx2 and Vbmi need the
@@ -52,8 +53,11 @@ struct DeriveTables {
     // to the byte of blue (0), green (1) and red (2).
     uint32_t ClampedToneAt[3][1025];
     int SaturationFactor;
-    // The kernel the rows are derived with: the active one when the tables were built.
+    // The kernel the rows are derived with: the active one when the tables were
+    // built (the portable one should no tone steps fit, which no slider value gives).
     DeriveKernel Kernel = DeriveKernel::Portable;
+    // ToneTable as steps, for the AVX2 kernel.
+    ToneSteps Steps{};
     // ToneTable placed, for the tone-only pass of the portable kernel and the
     // last pixels of a row in the others.
     PlacedTone PlacedToneOnly;
@@ -65,7 +69,7 @@ struct DeriveTables {
 
 DeriveKind ChooseDeriveKind(int brightness, int contrast, int saturation);
 // Tables for a derivation of this kind with the active kernel.
-void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, int saturationFactor, DeriveTables& out);
+void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, DeriveTables& out);
 
 // Rows [first, end) of width pixels, with the tables' kernel; the tables are
 // unused for Copy.

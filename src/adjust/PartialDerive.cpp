@@ -172,8 +172,7 @@ void PartialDerive::start(const QImage& work, QImage& out, int brightness, int c
     saturation = std::clamp(saturation, -100, 100);
     pass->kind = ChooseDeriveKind(brightness, contrast, saturation);
     if (pass->kind != DeriveKind::Copy)
-        BuildDeriveTables(pass->kind, BuildAdjustTables(brightness, contrast, saturation), AdjustFactor(saturation),
-                          pass->tables);
+        BuildDeriveTables(pass->kind, BuildAdjustTables(brightness, contrast, saturation), pass->tables);
 
     if (int64_t(width) * height <= LargeJobPixels) {
         DeriveRows(pass->kind, pass->tables, pass->src, pass->srcStride, dst, out.bytesPerLine(), width, 0, height);

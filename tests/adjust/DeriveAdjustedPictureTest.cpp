@@ -118,6 +118,20 @@ TEST_P(DeriveAdjustedPictureTest, EveryColourEqualsCopyConvertAdjust)
     }
 }
 
+// Every contrast, with and without saturation, at the ends and the middle of
+// brightness: each kernel's tone (looked up or computed) against the table.
+TEST_P(DeriveAdjustedPictureTest, EveryContrastEqualsCopyConvertAdjust)
+{
+    const QImage work = AllByteValues(259, 8);
+    QImage shown;
+    for (int contrast = -100; contrast <= 100; ++contrast)
+        for (const Triple t : {Triple{-100, contrast, 0}, Triple{0, contrast, 0}, Triple{100, contrast, 0},
+                               Triple{-60, contrast, -30}, Triple{45, contrast, 70}}) {
+            DeriveAdjustedPicture(work, shown, t.brightness, t.contrast, t.saturation);
+            ASSERT_TRUE(testpics::samePixels(shown, Reference(work, t.brightness, t.contrast, t.saturation))) << t;
+        }
+}
+
 TEST_P(DeriveAdjustedPictureTest, IgnoresTheFourthByteOfTheWorkingPicture)
 {
     const QImage clean = AllByteValues(256, 64);

@@ -416,6 +416,22 @@ void RestoreBestKernel()
     activeKernel.store(BestKernel(), std::memory_order_relaxed);
 }
 
+namespace {
+
+// Rows two ahead: a row of the part in sight of a wide picture, or of a chunk,
+// begins far from the last one, where the processor's own prefetch does not
+// look (1.0-1.4 ms against 0.7-0.8 for a 1280 x 800 window of a 24-megapixel
+// picture with the AVX2 kernel on this machine).
+constexpr int PrefetchRowsAhead = 2;
+
+void PrefetchRow(const uchar* row, int width)
+{
+    for (qsizetype at = 0; at < 4 * qsizetype(width); at += 64)
+        __builtin_prefetch(row + at);
+}
+
+} // namespace
+
 void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBits, qsizetype srcStride, uchar* dstBits,
                 qsizetype dstStride, int width, int first, int end)
 {
@@ -423,6 +439,8 @@ void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBit
     for (int y = first; y < end; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(srcBits + y * srcStride);
         auto* dst = reinterpret_cast<uint32_t*>(dstBits + y * dstStride);
+        if (y + PrefetchRowsAhead < end)
+            PrefetchRow(srcBits + (y + PrefetchRowsAhead) * srcStride, width);
         switch (kind) {
         case DeriveKind::Copy:
             CopyRow(src, dst, width);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <system_error>
 
@@ -22,8 +24,6 @@ constexpr uint32_t Word(uint32_t pass, ChunkState state)
 {
     return pass << 2 | state;
 }
-// More retired workers than this, and the oldest are waited for.
-constexpr size_t MaxRetiredCrews = 4;
 } // namespace
 
 // The buffer and its chunks, shared by the passes that derive into it.
@@ -47,7 +47,6 @@ struct PartialDerive::Pass {
     std::vector<int> inSight;           // the workers take these first, then every chunk in order
     std::atomic<int> nextForWorkers{0}; // index into inSight, then past it into the chunks
     std::atomic<int> remaining{0};      // chunks this pass has not derived yet
-    std::atomic<int> running{0};        // workers still in work()
 
     bool superseded() const { return board->current.load(std::memory_order_relaxed) != number; }
 
@@ -119,9 +118,80 @@ struct PartialDerive::Pass {
             if (claim(chunk))
                 derive(chunk);
         }
-        running.fetch_sub(1, std::memory_order_release);
     }
 };
+
+// Worker threads kept from pass to pass: a report wakes them instead of
+// starting threads, which took some 80 microseconds a thread on a virtual
+// machine (a tenth of a report in sight), and a new pass on the same buffer
+// does not wait for them: they leave the old pass at its next chunk.
+struct PartialDerive::Crew {
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::shared_ptr<Pass> pass; // the pass to work on, or none
+    uint64_t handedOut = 0;     // passes handed out so far
+    int busy = 0;               // workers inside a pass
+    bool quit = false;
+    std::vector<std::jthread> threads; // last: they end before the rest goes
+
+    explicit Crew(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            try {
+                threads.emplace_back([this] { run(); });
+            } catch (const std::system_error&) {
+                break; // fewer workers; the calling thread and finish() derive the rest
+            }
+        }
+    }
+    ~Crew()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        threads.clear(); // jthreads join
+    }
+    void run()
+    {
+        uint64_t seen = 0;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return quit || (pass && handedOut != seen); });
+            if (quit)
+                return;
+            seen = handedOut;
+            std::shared_ptr<Pass> mine = pass;
+            ++busy;
+            lock.unlock();
+            mine->work();
+            mine.reset();
+            lock.lock();
+            if (--busy == 0)
+                idle.notify_all();
+        }
+    }
+    void handOut(std::shared_ptr<Pass> next)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            pass = std::move(next);
+            ++handedOut;
+        }
+        wake.notify_all();
+    }
+    // Takes the pass back and waits for the workers to leave it: they stop at
+    // their next chunk once the pass is superseded or done.
+    void stop()
+    {
+        std::unique_lock lock(mutex);
+        pass.reset();
+        idle.wait(lock, [&] { return busy == 0; });
+    }
+};
+
+PartialDerive::PartialDerive() = default;
 
 PartialDerive::~PartialDerive()
 {
@@ -157,8 +227,6 @@ void PartialDerive::start(const QImage& work, QImage& out, int brightness, int c
     const bool reuse = out.size() == pass->source.size() && out.format() == QImage::Format_RGB32 && out.isDetached();
     if (!reuse || !m_board || m_board->dst != out.bits())
         abandon(); // the old buffer may go: no worker may write it any more
-    else
-        retireWorkers();
     if (!reuse)
         out = takeSpare(pass->source.size());
     uchar* const dst = out.bits();
@@ -213,36 +281,19 @@ void PartialDerive::start(const QImage& work, QImage& out, int brightness, int c
 
 void PartialDerive::startWorkers()
 {
-    if (!m_pass || workersHeld.load(std::memory_order_relaxed) || !m_workers.empty())
+    if (!m_pass || workersHeld.load(std::memory_order_relaxed))
         return;
-    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-    for (int i = 0; i < std::min(std::max(cores - 1, 1), MaxBands); ++i) {
-        m_pass->running.fetch_add(1, std::memory_order_relaxed);
-        try {
-            m_workers.emplace_back([pass = m_pass] { pass->work(); });
-        } catch (const std::system_error&) {
-            m_pass->running.fetch_sub(1, std::memory_order_relaxed);
-            break; // the rest is derived on demand or by finish()
-        }
+    if (!m_crew) {
+        const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+        m_crew = std::make_unique<Crew>(std::min(std::max(cores - 1, 1), MaxBands));
     }
+    m_crew->handOut(m_pass);
 }
 
-void PartialDerive::retireWorkers()
+void PartialDerive::stopWorkers()
 {
-    // Crews that have ended are joined at once; the oldest are waited for when
-    // too many are still winding down.
-    std::erase_if(m_retired, [](const Crew& crew) { return crew.pass->running.load(std::memory_order_acquire) == 0; });
-    while (m_retired.size() >= MaxRetiredCrews)
-        m_retired.erase(m_retired.begin());
-    if (!m_workers.empty())
-        m_retired.push_back(Crew{m_pass, std::move(m_workers)});
-    m_workers.clear();
-}
-
-void PartialDerive::joinWorkers()
-{
-    m_workers.clear(); // jthreads join
-    m_retired.clear();
+    if (m_crew)
+        m_crew->stop();
 }
 
 void PartialDerive::prepareBuffer(QSize size)
@@ -307,7 +358,7 @@ void PartialDerive::finish()
         if (pass.claim(chunk))
             pass.derive(chunk);
     pass.complete(0, 0, m_board->columns - 1, m_board->rows - 1);
-    joinWorkers();
+    stopWorkers();
     m_pass.reset();
 }
 
@@ -317,7 +368,7 @@ void PartialDerive::abandon()
         m_board->current.fetch_add(1, std::memory_order_relaxed); // every worker stops at its next chunk
     if (!complete())
         m_shownKey = 0; // the picture shown is not the derive any more
-    joinWorkers();
+    stopWorkers();
     m_pass.reset();
     m_board.reset();
 }

@@ -27,7 +27,7 @@ class PartialDerive {
 public:
     static constexpr int ChunkWidth = 128, ChunkHeight = 32;
 
-    PartialDerive() = default;
+    PartialDerive();
     ~PartialDerive(); // stops and joins the workers
     PartialDerive(const PartialDerive&) = delete;
     PartialDerive& operator=(const PartialDerive&) = delete;
@@ -81,19 +81,14 @@ public:
 private:
     struct Board;
     struct Pass;
-    struct Crew {
-        std::shared_ptr<Pass> pass;
-        std::vector<std::jthread> threads;
-    };
+    struct Crew;
     void startWorkers();
-    void retireWorkers(); // the current pass's workers stop at their next chunk
-    void joinWorkers();   // every worker, current or retired, has ended
+    void stopWorkers();           // no worker is inside a pass when it returns
     QImage takeSpare(QSize size); // the prepared buffer when it has this size, else a new one
 
     std::shared_ptr<Board> m_board; // the buffer being derived into
     std::shared_ptr<Pass> m_pass;
-    std::vector<std::jthread> m_workers;
-    std::vector<Crew> m_retired;
+    std::unique_ptr<Crew> m_crew; // made at the first pass that needs workers
     std::shared_ptr<QImage> m_spare; // written by m_spareMaker until it is joined
     std::jthread m_spareMaker;
     qint64 m_workKey = 0, m_shownKey = 0;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 
 namespace {
 
@@ -104,6 +107,26 @@ TEST_F(PartialDeriveTest, RestartedPassesEndAsTheLastValues)
         derive.start(work, out, v[0], v[1], v[2], QRect(0, 300, 1200, 200));
         derive.ensureDerived(QRect(0, 800, 1200, 100));
     }
+    derive.finish();
+    EXPECT_TRUE(testpics::samePixels(out, WholeDerive(work, 55, -30, -70)));
+}
+
+// Once abandon returns, no worker writes the buffer any more; the same workers
+// then serve passes into other buffers.
+TEST_F(PartialDeriveTest, AfterAbandonTheBufferIsTheCallers)
+{
+    const QImage work = LargePicture();
+    adjust::PartialDerive derive;
+    for (int round = 0; round < 20; ++round) {
+        QImage out;
+        derive.start(work, out, round, 0, 0, QRect(0, 0, 10, 10));
+        derive.abandon();
+        out.fill(Untouched);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(testpics::samePixels(out, UntouchedBuffer(work.size()))) << "round " << round;
+    }
+    QImage out;
+    derive.start(work, out, 55, -30, -70, QRect(0, 0, 10, 10));
     derive.finish();
     EXPECT_TRUE(testpics::samePixels(out, WholeDerive(work, 55, -30, -70)));
 }

@@ -418,10 +418,11 @@ void RestoreBestKernel()
 
 namespace {
 
-// Rows two ahead: a row of the part in sight of a wide picture, or of a chunk,
-// begins far from the last one, where the processor's own prefetch does not
-// look (1.0-1.4 ms against 0.7-0.8 for a 1280 x 800 window of a 24-megapixel
-// picture with the AVX2 kernel on this machine).
+// Rows two ahead, where the rows are a window into a wider picture (the part
+// in sight, a chunk): each begins far from the last one, where the processor's
+// own prefetch does not look (1.0-1.4 ms against 0.7-0.8 for a 1280 x 800
+// window of a 24-megapixel picture with the AVX2 kernel on this machine).
+// Whole rows follow one another, and asking for them only costs (10-17 %).
 constexpr int PrefetchRowsAhead = 2;
 
 void PrefetchRow(const uchar* row, int width)
@@ -436,10 +437,11 @@ void DeriveRows(DeriveKind kind, const DeriveTables& tables, const uchar* srcBit
                 qsizetype dstStride, int width, int first, int end)
 {
     [[maybe_unused]] const DeriveKernel kernel = tables.Kernel;
+    const bool window = srcStride > 4 * qsizetype(width);
     for (int y = first; y < end; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(srcBits + y * srcStride);
         auto* dst = reinterpret_cast<uint32_t*>(dstBits + y * dstStride);
-        if (y + PrefetchRowsAhead < end)
+        if (window && y + PrefetchRowsAhead < end)
             PrefetchRow(srcBits + (y + PrefetchRowsAhead) * srcStride, width);
         switch (kind) {
         case DeriveKind::Copy:

@@ -279,14 +279,19 @@ void PartialDerive::start(const QImage& work, QImage& out, int brightness, int c
     ensureDerived(visible);
 }
 
+void PartialDerive::makeCrew()
+{
+    if (m_crew)
+        return;
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    m_crew = std::make_unique<Crew>(std::min(std::max(cores - 1, 1), MaxBands));
+}
+
 void PartialDerive::startWorkers()
 {
     if (!m_pass || workersHeld.load(std::memory_order_relaxed))
         return;
-    if (!m_crew) {
-        const int cores = std::max(1, int(std::thread::hardware_concurrency()));
-        m_crew = std::make_unique<Crew>(std::min(std::max(cores - 1, 1), MaxBands));
-    }
+    makeCrew();
     m_crew->handOut(m_pass);
 }
 
@@ -300,10 +305,12 @@ void PartialDerive::prepareBuffer(QSize size)
 {
     if (m_spareMaker.joinable())
         m_spareMaker.join();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > LargeJobPixels)
+        makeCrew(); // the first report does not start them either
     if (m_spare && m_spare->size() == size)
         return;
     m_spare.reset();
-    const qint64 pixels = qint64(size.width()) * size.height();
     // Small pictures are derived whole at once; and the spare must not squeeze the machine.
     if (pixels <= LargeJobPixels || AvailableMemory() < 2 * 4 * pixels)
         return;

@@ -71,7 +71,8 @@ public:
     // thread, its pages already taken, so that the first report after the shown
     // picture has shared the working picture (after opening, saving, a turn with
     // the sliders at 0) does not pay for fresh memory. Only when the machine has
-    // room for it; a buffer of another size is dropped.
+    // room for it; a buffer of another size is dropped. The workers for such a
+    // picture are started here too.
     void prepareBuffer(QSize size);
 
     // For tests: workers are not started while held, so rows stay pending until
@@ -82,6 +83,7 @@ private:
     struct Board;
     struct Pass;
     struct Crew;
+    void makeCrew(); // once: the workers then wait for passes
     void startWorkers();
     void stopWorkers();           // no worker is inside a pass when it returns
     QImage takeSpare(QSize size); // the prepared buffer when it has this size, else a new one

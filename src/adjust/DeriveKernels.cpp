@@ -1,7 +1,5 @@
 #include "adjust/DeriveKernels.h"
 
-#include "adjust/ToneSteps.h"
-
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -21,9 +19,7 @@ namespace adjust {
 
 namespace {
 
-constexpr int ClampedLow = -257; // GreyTable >= m - 2(m + 1) >= -257
-constexpr int ClampedHigh = 767; // GreyTable <= 255, ChromaTable <= 512
-static_assert(sizeof(DeriveTables::ClampedToneAt[0]) / sizeof(uint32_t) == ClampedHigh - ClampedLow + 1);
+static_assert(sizeof(DeriveTables::ClampedToneAt[0]) / sizeof(uint32_t) == SaturatedHigh - SaturatedLow + 1);
 // Three sums share a row.
 static_assert(std::extent_v<decltype(PlacedToneBySum::OfSum)> == 3 * std::extent_v<decltype(PlacedToneBySum::Rows)>);
 
@@ -73,9 +69,9 @@ void ToneRow(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& 
 
 void FullRow(const uint32_t* src, uint32_t* dst, int width, const DeriveTables& t)
 {
-    const uint32_t* red = t.ClampedToneAt[2] - ClampedLow;
-    const uint32_t* green = t.ClampedToneAt[1] - ClampedLow;
-    const uint32_t* blue = t.ClampedToneAt[0] - ClampedLow;
+    const uint32_t* red = t.ClampedToneAt[2] - SaturatedLow;
+    const uint32_t* green = t.ClampedToneAt[1] - SaturatedLow;
+    const uint32_t* blue = t.ClampedToneAt[0] - SaturatedLow;
     for (int x = 0; x < width; ++x) {
         const uint32_t p = src[x];
         const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -337,16 +333,16 @@ void BuildDeriveTables(DeriveKind kind, const AdjustTables& tables, DeriveTables
     std::copy(tables.ChromaTable.begin(), tables.ChromaTable.end(), out.Chroma);
     std::copy(tables.GreyTable.begin(), tables.GreyTable.end(), out.Grey);
     std::copy(tables.ToneTable.begin(), tables.ToneTable.end(), out.Tone);
-    for (int i = ClampedLow; i <= ClampedHigh; ++i)
+    for (int i = SaturatedLow; i <= SaturatedHigh; ++i)
         for (int c = 0; c < 3; ++c)
-            out.ClampedToneAt[c][i - ClampedLow] = uint32_t(tables.ToneTable[std::clamp(i, 0, 255)]) << (8 * c);
+            out.ClampedToneAt[c][i - SaturatedLow] = uint32_t(tables.ToneTable[std::clamp(i, 0, 255)]) << (8 * c);
     out.SaturationFactor = tables.SaturationFactor;
     PlaceTone(tables.ToneTable.data(), out.PlacedToneOnly);
     out.ToneBySum.reset();
     if (kind == DeriveKind::Full && out.Kernel != DeriveKernel::Vbmi) {
         out.ToneBySum = std::make_unique_for_overwrite<PlacedToneBySum>();
         PlacedToneBySum& bySum = *out.ToneBySum;
-        const uint32_t* tone = out.ClampedToneAt[0] - ClampedLow; // blue's: not moved
+        const uint32_t* tone = out.ClampedToneAt[0] - SaturatedLow; // blue's: not moved
         uint8_t row[256];
         for (size_t mean = 0; mean < std::size(bySum.Rows); ++mean) {
             const uint32_t* toned = tone + out.Grey[3 * mean];

@@ -48,9 +48,8 @@ struct DeriveTables {
     int32_t Chroma[256];
     int32_t Grey[768];
     uint8_t Tone[256];
-    // ToneTable[clamp(i, 0, 255)] for i = -257 to 767, every value that
-    // GreyTable[s] + ChromaTable[c] can take, so the loop needs no clamp; moved
-    // to the byte of blue (0), green (1) and red (2).
+    // ToneTable[clamp(i, 0, 255)] for i = SaturatedLow to SaturatedHigh, so the
+    // loop needs no clamp; moved to the byte of blue (0), green (1) and red (2).
     uint32_t ClampedToneAt[3][1025];
     int SaturationFactor;
     // The kernel the rows are derived with: the active one when the tables were
@@ -61,9 +60,8 @@ struct DeriveTables {
     // ToneTable placed, for the tone-only pass of the portable kernel and the
     // last pixels of a row in the others.
     PlacedTone PlacedToneOnly;
-    // For the full pass of the portable and AVX2 kernels (450 KB, made in a few
-    // hundredths of a millisecond: it pays back long before the part in sight
-    // is derived).
+    // For the full pass of the portable and AVX2 kernels (450 KB, made in
+    // 0.05-0.06 ms: it pays back long before the part in sight is derived).
     std::unique_ptr<PlacedToneBySum> ToneBySum;
 };
 

@@ -7,6 +7,12 @@ namespace adjust {
 
 namespace {
 
+// The brightness step without its clamp: floor((channel - 1) * factor / 256) + 1.
+int Brightness(int factor, int channel)
+{
+    return ((((channel << 5) - 32) * (factor << 3)) >> 16) + 1;
+}
+
 // The contrast step without its clamp, on k = 0 to 255 (at most 255 * 63 +
 // 255 plus the offset: 16 bits hold every value).
 int ContrastBySteps(const ToneSteps& s, int k)
@@ -33,15 +39,6 @@ std::optional<int16_t> FitRounding(const AdjustTables& tables, ToneSteps s)
             return std::nullopt;
     }
     return int16_t(low);
-}
-
-} // namespace
-
-namespace {
-
-int Brightness(int factor, int channel)
-{
-    return ((((channel << 5) - 32) * (factor << 3)) >> 16) + 1;
 }
 
 } // namespace

@@ -36,7 +36,8 @@ struct ToneSteps {
 // near the contrast factor does (for slider values -100 to 100 one always does).
 std::optional<ToneSteps> FitToneSteps(const AdjustTables& tables);
 
-// Every value a channel after saturation can take, clamped to 0 to 255 by the steps.
+// Every value a channel after saturation (GreyTable[s] + ChromaTable[c]) can
+// take: GreyTable >= m - 2(m + 1) >= -257, GreyTable <= 255 and ChromaTable <= 512.
 inline constexpr int SaturatedLow = -257, SaturatedHigh = 767;
 
 // The steps on one channel, SaturatedLow to SaturatedHigh, as the vector lanes compute them.
